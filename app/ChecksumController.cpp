@@ -1,0 +1,80 @@
+#include "ChecksumController.h"
+
+#include "HashCatalog.h"
+
+std::vector<std::string> AlgorithmNames() {
+    std::vector<std::string> names;
+    for (const THashAlgorithm& algorithm : HashAlgorithms) names.emplace_back(algorithm.Name);
+    return names;
+}
+
+std::string UpperCaseAscii(std::string text) {
+    for (char& ch : text)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return text;
+}
+
+std::string TrimControl(const std::string& text) {
+    auto isBlank = [](char ch) { return static_cast<unsigned char>(ch) <= 32; };
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && isBlank(text[first])) ++first;
+    while (last > first && isBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+TChecksumController::TChecksumController(IChecksumView& view,
+                                         std::function<std::string()> buildTitle)
+    : FView(view), FBuildTitle(std::move(buildTitle)) {}
+
+void TChecksumController::FormCreate() {
+    ResetResult();
+    FView.SetWindowTitle(FBuildTitle());
+    FView.SetAlgorithmList(AlgorithmNames());
+    FView.SelectAlgorithm(0);
+}
+
+void TChecksumController::ResetResult() {
+    FView.SetComputedText("");
+    FView.HideIndicator();
+}
+
+void TChecksumController::CalculateChecksum() {
+    if (TrimControl(FView.PathText()).empty()) return;
+    const int index = FView.SelectedAlgorithm();
+    if (index >= 0 && index < static_cast<int>(HashAlgorithms.size())) {
+        if (const THashClass* hashClass = HashAlgorithms[index].Class)
+            FChecksum.a = hashClass->CalcFile(FView.ChosenFileName(), &TFormat_HEX::ClassRef);
+    }
+    FView.SetComputedText(TrimControl(FChecksum.a));
+}
+
+void TChecksumController::CompareChecksums() {
+    if (FChecksum.a.empty() || FChecksum.b.empty()) return;
+    FView.ShowIndicator(UpperCaseAscii(FChecksum.a) == UpperCaseAscii(FChecksum.b) ? 0 : 1);
+}
+
+void TChecksumController::ComboBox1Change() {
+    CalculateChecksum();
+    CompareChecksums();
+}
+
+void TChecksumController::Edit1Click() {
+    if (FView.SelectedAlgorithm() < 0) {
+        ResetResult();
+        return;
+    }
+    if (!FView.ChooseFile()) return;
+    FView.SetPathText(FView.ChosenFileName());
+    CalculateChecksum();
+    CompareChecksums();
+}
+
+void TChecksumController::Edit3Change() {
+    // Writing back a changed text raises a nested Edit3Change, which finds the
+    // text already upper-case and runs the remaining steps itself.
+    FView.SetExpectedText(UpperCaseAscii(FView.ExpectedText()));
+    FView.MoveExpectedCaretToEnd();
+    FChecksum.b = TrimControl(FView.ExpectedText());
+    CompareChecksums();
+}

@@ -1,0 +1,72 @@
+// The logic behind the verifier window: the algorithm list, the two checksums
+// and what the window's events do with them. It reaches the window only
+// through IChecksumView, so it runs without any GUI toolkit.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Texts are UTF-8.
+class IChecksumView {
+public:
+    virtual void SetWindowTitle(const std::string& text) = 0;
+    virtual void SetAlgorithmList(const std::vector<std::string>& names) = 0;
+    // Raises no change notification.
+    virtual void SelectAlgorithm(int index) = 0;
+    // -1 when none is selected.
+    virtual int SelectedAlgorithm() = 0;
+    virtual std::string PathText() = 0;
+    virtual void SetPathText(const std::string& text) = 0;
+    // Runs the modal open-file dialog; true when the user confirmed a file.
+    virtual bool ChooseFile() = 0;
+    // Full name of the file last confirmed in the dialog; empty before the first.
+    virtual std::string ChosenFileName() = 0;
+    virtual void SetComputedText(const std::string& text) = 0;
+    // 0: match, 1: mismatch.
+    virtual void ShowIndicator(int iconIndex) = 0;
+    virtual void HideIndicator() = 0;
+    virtual std::string ExpectedText() = 0;
+    // Raises the controller's Edit3Change at once when text differs from the box's text.
+    virtual void SetExpectedText(const std::string& text) = 0;
+    virtual void MoveExpectedCaretToEnd() = 0;
+
+protected:
+    ~IChecksumView() = default;
+};
+
+struct TChecksum {
+    std::string a; // computed, upper-case hex
+    std::string b; // expected, upper-cased and trimmed
+};
+
+// The 25 display names, in the order of the algorithm list.
+std::vector<std::string> AlgorithmNames();
+
+// Only "a" to "z" become capitals; every other character stays.
+std::string UpperCaseAscii(std::string text);
+// Removes leading and trailing characters with a code of 32 or less.
+std::string TrimControl(const std::string& text);
+
+class TChecksumController {
+public:
+    // buildTitle gives the window title at start-up.
+    TChecksumController(IChecksumView& view, std::function<std::string()> buildTitle);
+
+    // Event handlers. Errors raised while hashing leave them uncaught.
+    void FormCreate();
+    void ComboBox1Change();
+    void Edit1Click();
+    void Edit3Change();
+
+    void ResetResult();
+    void CalculateChecksum();
+    void CompareChecksums();
+
+    const TChecksum& Checksum() const { return FChecksum; }
+
+private:
+    IChecksumView& FView;
+    std::function<std::string()> FBuildTitle;
+    TChecksum FChecksum;
+};

@@ -1,0 +1,88 @@
+// Common base object, exception class, progress interface, and the wiping and
+// byte-order helpers every hash algorithm uses.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+static_assert(std::endian::native == std::endian::little,
+              "the engine keeps its words in little-endian order");
+
+// Base of hash and format objects. A new instance starts with every byte zero;
+// a released instance has its whole memory zero-filled before it goes back to
+// the allocator.
+class TEngineObject {
+public:
+    constexpr TEngineObject() = default;
+    constexpr virtual ~TEngineObject() = default;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+};
+
+// The engine's own failures.
+class EEngineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Optional receiver of progress reports from the one-shot operations; a
+// receiver may stop a computation by throwing from ReportProgress.
+class IHashProgress {
+public:
+    virtual void ReportProgress(std::int64_t start, std::int64_t end, std::int64_t position) = 0;
+
+protected:
+    ~IHashProgress() = default;
+};
+
+// Test seam: called with every block of engine memory that is about to be
+// released (hash objects and block buffers), after it has been wiped.
+using TReleaseObserver = void (*)(const void* memory, std::size_t size);
+void SetReleaseObserver(TReleaseObserver observer);
+void NotifyRelease(const void* memory, std::size_t size);
+
+std::uint32_t ByteSwap32(std::uint32_t value);
+void ByteSwap32Array(const void* source, void* dest, std::int32_t count);
+void ByteSwap64Array(const void* source, void* dest, std::int32_t count);
+
+// Overwrites with 0x55, 0xAA, 0xFF and finally 0x00; the optimiser cannot drop it.
+void WipeBuffer(void* buffer, std::int32_t size);
+void WipeString(std::string& s);
+
+// "THash_MD5" -> "MD5": everything after the first underscore.
+std::string ClassNameTail(const char* className);
+
+// Word loads and stores at any alignment.
+inline std::uint32_t LoadLE32(const void* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline std::uint64_t LoadLE64(const void* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline std::uint32_t LoadBE32(const void* p) {
+    return __builtin_bswap32(LoadLE32(p));
+}
+inline std::uint64_t LoadBE64(const void* p) {
+    return __builtin_bswap64(LoadLE64(p));
+}
+inline void StoreLE32(void* p, std::uint32_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
+inline void StoreLE64(void* p, std::uint64_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
+inline void StoreBE32(void* p, std::uint32_t v) {
+    StoreLE32(p, __builtin_bswap32(v));
+}
+inline void StoreBE64(void* p, std::uint64_t v) {
+    StoreLE64(p, __builtin_bswap64(v));
+}

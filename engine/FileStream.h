@@ -1,0 +1,57 @@
+// The read-only streams that the one-shot operations read.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+class EStreamError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "Datei %s kann nicht geöffnet werden. %s"
+class EFOpenError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+// "Stream-Lesefehler": fewer bytes arrived than were asked for.
+class EReadError : public EStreamError {
+public:
+    EReadError();
+};
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    virtual std::int64_t Size() = 0;
+    virtual std::int64_t Position() = 0;
+    virtual void SetPosition(std::int64_t position) = 0;
+    // Reads exactly count bytes or throws EReadError.
+    virtual void ReadBuffer(void* buffer, std::int64_t count) = 0;
+};
+
+// A file opened read-only, denying others nothing. Only regular files and
+// block devices are accepted: a directory, pipe or character device has no
+// size to hash against and is refused at open.
+class TFileStream final : public TStream {
+public:
+    explicit TFileStream(const std::string& fileName);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    std::int64_t Size() override;
+    std::int64_t Position() override { return FPosition; }
+    void SetPosition(std::int64_t position) override;
+    void ReadBuffer(void* buffer, std::int64_t count) override;
+
+private:
+    int FHandle = -1;
+    std::int64_t FSize = 0;
+    std::int64_t FPosition = 0;
+};
+
+// The absolute, lexically normalised form of a file name, as the open error shows it.
+std::string ExpandFileName(const std::string& fileName);

@@ -1,0 +1,17 @@
+// The 25 algorithms offered to the user, in the order of the algorithm list.
+#pragma once
+
+#include "EngineHash.h"
+
+#include <array>
+#include <string_view>
+
+struct THashAlgorithm {
+    const char* Name;        // display name, e.g. "SHA256"
+    const THashClass* Class; // null while the class is not built yet
+};
+
+extern const std::array<THashAlgorithm, 25> HashAlgorithms;
+
+// The row whose display name equals name without regard to case, or null.
+const THashAlgorithm* FindHashAlgorithm(std::string_view name);

@@ -1,0 +1,1 @@
+#include "MD2.h"

@@ -1,0 +1,82 @@
+// The MD4 family: 64-byte blocks, 32-bit little-endian words and a 64-bit
+// little-endian length field (RFC 1320, RFC 1321, ISO/IEC 10118-3 and the
+// RIPEMD designers' double-width variants).
+#pragma once
+
+#include "../EngineHash.h"
+
+// Chaining state, initial values and finishing shared by the family, by
+// THash_SHA and by THash_Tiger.
+class THashBaseMD4 : public THash {
+public:
+    ~THashBaseMD4() override;
+
+    static constexpr std::int32_t DigestSize() { return 16; }
+    static constexpr std::int32_t BlockSize() { return 64; }
+    const std::uint8_t* Digest() const override;
+
+protected:
+    void InitState() override;
+    void FinishState() override;
+
+    // Ten chaining words; each class uses as many as its state has.
+    std::uint32_t FDigest[10] = {};
+};
+
+class THash_MD4 : public THashBaseMD4 {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+
+protected:
+    void TransformBlock(const std::uint8_t* block) override;
+};
+
+class THash_MD5 : public THashBaseMD4 {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+
+protected:
+    void TransformBlock(const std::uint8_t* block) override;
+};
+
+class THash_RipeMD128 : public THashBaseMD4 {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+
+protected:
+    void TransformBlock(const std::uint8_t* block) override;
+};
+
+class THash_RipeMD160 : public THashBaseMD4 {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+    static constexpr std::int32_t DigestSize() { return 20; }
+
+protected:
+    void TransformBlock(const std::uint8_t* block) override;
+};
+
+class THash_RipeMD256 : public THashBaseMD4 {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+    static constexpr std::int32_t DigestSize() { return 32; }
+
+protected:
+    void TransformBlock(const std::uint8_t* block) override;
+    void InitState() override;
+};
+
+class THash_RipeMD320 : public THashBaseMD4 {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+    static constexpr std::int32_t DigestSize() { return 40; }
+
+protected:
+    void TransformBlock(const std::uint8_t* block) override;
+};

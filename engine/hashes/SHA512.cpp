@@ -1,0 +1,1 @@
+#include "SHA512.h"

@@ -1,0 +1,5 @@
+#include "ChecksumController.h"
+
+#include <gtest/gtest.h>
+
+TEST(ChecksumControllerTest, Placeholder) { SUCCEED(); }
