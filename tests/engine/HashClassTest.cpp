@@ -11,7 +11,9 @@
 #include <sstream>
 
 // Shown in test names and failure messages by its display name.
-void PrintTo(const THashAlgorithm& algorithm, std::ostream* out) { *out << algorithm.Name; }
+void PrintTo(const THashAlgorithm& algorithm, std::ostream* out) {
+    *out << algorithm.Name;
+}
 
 namespace {
 
@@ -29,7 +31,8 @@ std::string VectorMessage(const std::string& id) {
         {"alphabet", "abcdefghijklmnopqrstuvwxyz"},
         {"abcdbcde", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"},
         {"alnum", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"},
-        {"digits80", "12345678901234567890123456789012345678901234567890123456789012345678901234567890"},
+        {"digits80",
+         "12345678901234567890123456789012345678901234567890123456789012345678901234567890"},
         {"million_a", std::string(1000000, 'a')},
     };
     return messages.at(id);
@@ -82,12 +85,13 @@ TEST_P(HashClassTest, GivesThePublishedDigests) {
 
 TEST_P(HashClassTest, AnySplitGivesTheOneCallDigest) {
     std::mt19937 random(20261215);
-    for (std::size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 55, 56, 63, 64, 65, 111, 112, 127,
-                               128, 129, 200, 1000, 4097}) {
+    for (std::size_t length : {0,  1,  15,  16,  17,  31,  32,  33,  55,   56,  63,
+                               64, 65, 111, 112, 127, 128, 129, 200, 1000, 4097}) {
         const std::string message = PatternMessage(length);
         const std::string expected = HexDigest(Class(), message);
         std::vector<std::size_t> byteByByte;
-        for (std::size_t i = 1; i < length; ++i) byteByByte.push_back(i);
+        for (std::size_t i = 1; i < length; ++i)
+            byteByByte.push_back(i);
         EXPECT_EQ(DigestInPieces(message, byteByByte), expected) << "length " << length;
         for (int round = 0; round < 5; ++round) {
             std::vector<std::size_t> cuts;
