@@ -1,5 +1,272 @@
+// The controller driven through a recording view that behaves like the window:
+// the expected box raises Edit3Change when its text changes, the dialog answers
+// as scripted.
 #include "ChecksumController.h"
+#include "../engine/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-TEST(ChecksumControllerTest, Placeholder) { SUCCEED(); }
+namespace {
+
+const std::string Md5OfAbc = "900150983CD24FB0D6963F7D28E17F72";
+const std::string Md5OfEmpty = "D41D8CD98F00B204E9800998ECF8427E";
+const std::string Md4OfAbc = "A448017AAF21D8525FC10AE87AA6729D";
+constexpr int Md4Row = 1;
+constexpr int Md5Row = 2;
+
+class TFakeView : public IChecksumView {
+public:
+    // The window's state.
+    std::string Title, Path, Computed, Expected;
+    std::vector<std::string> Algorithms;
+    int Selected = -1;
+    int Indicator = -1; // -1 hidden, else the icon shown
+    std::size_t Caret = 0;
+    // The dialog's scripted answer and its last confirmed file.
+    bool ConfirmDialog = true;
+    std::string DialogFile, ConfirmedFile;
+    // Every view operation, in order.
+    std::vector<std::string> Calls;
+    TChecksumController* Controller = nullptr;
+
+    void SetWindowTitle(const std::string& text) override {
+        Calls.push_back("SetWindowTitle");
+        Title = text;
+    }
+    void SetAlgorithmList(const std::vector<std::string>& names) override {
+        Calls.push_back("SetAlgorithmList");
+        Algorithms = names;
+    }
+    void SelectAlgorithm(int index) override {
+        Calls.push_back("SelectAlgorithm " + std::to_string(index));
+        Selected = index;
+    }
+    int SelectedAlgorithm() override { return Selected; }
+    std::string PathText() override { return Path; }
+    void SetPathText(const std::string& text) override {
+        Calls.push_back("SetPathText " + text);
+        Path = text;
+    }
+    bool ChooseFile() override {
+        Calls.push_back("ChooseFile");
+        if (ConfirmDialog) ConfirmedFile = DialogFile;
+        return ConfirmDialog;
+    }
+    std::string ChosenFileName() override { return ConfirmedFile; }
+    void SetComputedText(const std::string& text) override {
+        Calls.push_back("SetComputedText " + text);
+        Computed = text;
+    }
+    void ShowIndicator(int iconIndex) override {
+        Calls.push_back("ShowIndicator " + std::to_string(iconIndex));
+        Indicator = iconIndex;
+    }
+    void HideIndicator() override {
+        Calls.push_back("HideIndicator");
+        Indicator = -1;
+    }
+    std::string ExpectedText() override { return Expected; }
+    void SetExpectedText(const std::string& text) override {
+        Calls.push_back("SetExpectedText " + text);
+        if (text == Expected) return;
+        Expected = text;
+        Controller->Edit3Change();
+    }
+    void MoveExpectedCaretToEnd() override {
+        Calls.push_back("MoveExpectedCaretToEnd");
+        Caret = Expected.size();
+    }
+
+    // The user types into the expected box.
+    void Type(const std::string& text) {
+        Expected = text;
+        Controller->Edit3Change();
+    }
+};
+
+class ChecksumControllerTest : public testing::Test {
+protected:
+    ChecksumControllerTest() : Abc("abc", "abc.txt"), Controller(View, [] { return "Title"; }) {
+        View.Controller = &Controller;
+        Controller.FormCreate();
+        View.Calls.clear();
+    }
+
+    void PickAlgorithm(int row) {
+        View.Selected = row;
+        Controller.ComboBox1Change();
+    }
+    void ChooseFile(const std::string& file) {
+        View.DialogFile = file;
+        View.ConfirmDialog = true;
+        Controller.Edit1Click();
+    }
+
+    TFakeView View;
+    TempFile Abc;
+    TChecksumController Controller;
+};
+
+TEST_F(ChecksumControllerTest, StartUpListsTheAlgorithmsAndSelectsMD2) {
+    TFakeView view;
+    TChecksumController controller(view,
+                                   [] { return "Vorn Checksum verifier 1.0.1 Build 7 - Tobrenn"; });
+    view.Controller = &controller;
+    controller.FormCreate();
+    const std::vector<std::string> calls = {"SetComputedText ", "HideIndicator", "SetWindowTitle",
+                                            "SetAlgorithmList", "SelectAlgorithm 0"};
+    EXPECT_EQ(view.Calls, calls);
+    EXPECT_EQ(view.Title, "Vorn Checksum verifier 1.0.1 Build 7 - Tobrenn");
+    ASSERT_EQ(view.Algorithms.size(), 25u);
+    EXPECT_EQ(view.Algorithms.front(), "MD2");
+    EXPECT_EQ(view.Algorithms[Md5Row], "MD5");
+    EXPECT_EQ(view.Algorithms.back(), "Sapphire");
+    EXPECT_TRUE(controller.Checksum().a.empty());
+    EXPECT_TRUE(controller.Checksum().b.empty());
+}
+
+TEST_F(ChecksumControllerTest, ChoosingAFileComputesAndShowsTheDigest) {
+    View.Selected = Md5Row;
+    ChooseFile(Abc.Path());
+    const std::vector<std::string> calls = {"ChooseFile", "SetPathText " + Abc.Path(),
+                                            "SetComputedText " + Md5OfAbc};
+    EXPECT_EQ(View.Calls, calls);
+    EXPECT_EQ(Controller.Checksum().a, Md5OfAbc);
+    EXPECT_EQ(View.Indicator, -1); // nothing expected yet
+}
+
+TEST_F(ChecksumControllerTest, AnEmptyFileGivesTheDigestOfTheEmptyMessage) {
+    TempFile empty("");
+    View.Selected = Md5Row;
+    ChooseFile(empty.Path());
+    EXPECT_EQ(View.Computed, Md5OfEmpty);
+}
+
+TEST_F(ChecksumControllerTest, ChangingTheAlgorithmBeforeAnyFileDoesNothing) {
+    PickAlgorithm(Md5Row);
+    EXPECT_TRUE(View.Calls.empty());
+    EXPECT_TRUE(Controller.Checksum().a.empty());
+}
+
+TEST_F(ChecksumControllerTest, ChangingTheAlgorithmRehashesTheSameFileAndCompares) {
+    View.Selected = Md5Row;
+    ChooseFile(Abc.Path());
+    View.Type(Md4OfAbc);
+    EXPECT_EQ(View.Indicator, 1);
+    View.Calls.clear();
+    PickAlgorithm(Md4Row);
+    const std::vector<std::string> calls = {"SetComputedText " + Md4OfAbc, "ShowIndicator 0"};
+    EXPECT_EQ(View.Calls, calls);
+}
+
+TEST_F(ChecksumControllerTest, ATypedPathHashesTheFileLastConfirmedInTheDialog) {
+    View.Selected = Md5Row;
+    ChooseFile(Abc.Path());
+    View.Path = "/somewhere/else.iso";
+    PickAlgorithm(Md4Row);
+    EXPECT_EQ(View.Computed, Md4OfAbc);
+}
+
+TEST_F(ChecksumControllerTest, ATypedPathWithNoFileEverConfirmedShowsTheOpenError) {
+    View.Path = "typed.iso";
+    View.Selected = Md5Row;
+    try {
+        Controller.ComboBox1Change();
+        FAIL() << "no error";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "Datei  kann nicht geöffnet werden. No such file or directory");
+    }
+    EXPECT_TRUE(View.Calls.empty());
+}
+
+TEST_F(ChecksumControllerTest, CancellingTheDialogChangesNothing) {
+    View.Selected = Md5Row;
+    ChooseFile(Abc.Path());
+    View.Calls.clear();
+    View.DialogFile = "/other";
+    View.ConfirmDialog = false;
+    Controller.Edit1Click();
+    EXPECT_EQ(View.Calls, std::vector<std::string>{"ChooseFile"});
+    EXPECT_EQ(View.Path, Abc.Path());
+    EXPECT_EQ(View.Computed, Md5OfAbc);
+}
+
+TEST_F(ChecksumControllerTest, NoSelectedAlgorithmResetsTheResult) {
+    View.Selected = -1;
+    Controller.Edit1Click();
+    EXPECT_EQ(View.Calls, (std::vector<std::string>{"SetComputedText ", "HideIndicator"}));
+}
+
+TEST_F(ChecksumControllerTest, LowerCaseTypingIsUpperCasedWithTheCaretAtTheEnd) {
+    View.Type("900150983cd24fb0d6963f7d28e17f72");
+    // The write-back raises a nested change, which runs the remaining steps first.
+    const std::vector<std::string> calls = {"SetExpectedText " + Md5OfAbc,
+                                            "SetExpectedText " + Md5OfAbc, "MoveExpectedCaretToEnd",
+                                            "MoveExpectedCaretToEnd"};
+    EXPECT_EQ(View.Calls, calls);
+    EXPECT_EQ(View.Expected, Md5OfAbc);
+    EXPECT_EQ(View.Caret, Md5OfAbc.size());
+    EXPECT_EQ(Controller.Checksum().b, Md5OfAbc);
+}
+
+TEST_F(ChecksumControllerTest, ExpectedTextIsComparedTrimmedAndWhole) {
+    View.Selected = Md5Row;
+    ChooseFile(Abc.Path());
+    const struct {
+        std::string Typed;
+        int Icon;
+    } cases[] = {
+        {Md5OfAbc, 0},
+        {" \t" + Md5OfAbc + "\r\n ", 0},
+        {"900150983cd24fb0d6963f7d28e17f72", 0},
+        {"0x" + Md5OfAbc, 1},
+        {Md5OfAbc.substr(0, 16) + " " + Md5OfAbc.substr(16), 1},
+        {Md5OfAbc.substr(0, 31), 1},
+        {Md5OfAbc + "00", 1},
+    };
+    for (const auto& c : cases) {
+        View.Type(c.Typed);
+        EXPECT_EQ(View.Indicator, c.Icon) << '"' << c.Typed << '"';
+    }
+}
+
+TEST_F(ChecksumControllerTest, TheExpectedChecksumTypedFirstIsComparedOnceTheFileIsChosen) {
+    View.Type(Md5OfAbc);
+    EXPECT_EQ(View.Indicator, -1);
+    View.Selected = Md5Row;
+    ChooseFile(Abc.Path());
+    EXPECT_EQ(View.Indicator, 0);
+}
+
+TEST_F(ChecksumControllerTest, ClearingTheExpectedBoxLeavesTheLastIcon) {
+    View.Selected = Md5Row;
+    ChooseFile(Abc.Path());
+    View.Type("nonsense");
+    EXPECT_EQ(View.Indicator, 1);
+    View.Type("");
+    EXPECT_EQ(View.Indicator, 1);
+    EXPECT_TRUE(Controller.Checksum().b.empty());
+}
+
+TEST_F(ChecksumControllerTest, AnOpenErrorLeavesThePreviousResultButShowsTheNewPath) {
+    View.Selected = Md5Row;
+    ChooseFile(Abc.Path());
+    View.Type(Md5OfAbc);
+    View.Calls.clear();
+    const std::string missing = Abc.Folder().string() + "/missing.iso";
+    EXPECT_THROW(ChooseFile(missing), EFOpenError);
+    EXPECT_EQ(View.Calls, (std::vector<std::string>{"ChooseFile", "SetPathText " + missing}));
+    EXPECT_EQ(Controller.Checksum().a, Md5OfAbc);
+    EXPECT_EQ(View.Computed, Md5OfAbc);
+    EXPECT_EQ(View.Indicator, 0);
+    EXPECT_EQ(View.Path, missing);
+}
+
+TEST(TextRulesTest, UpperCasingAndTrimming) {
+    EXPECT_EQ(UpperCaseAscii("abc-xyz_äé09"), "ABC-XYZ_äé09");
+    EXPECT_EQ(TrimControl(" \t\x01 a b \r\n\x1F"), "a b");
+    EXPECT_EQ(TrimControl(" \t "), "");
+    EXPECT_EQ(TrimControl("é "), "é");
+}
+
+} // namespace
