@@ -11,10 +11,11 @@ namespace {
 
 // One of the eighteen rounds of RFC 1319, its 48 steps written out by the
 // fold: X[k] := X[k] xor S[t]; t := X[k]. The chain through t is the whole
-// cost of MD2, so each step is one table load and one xor on it.
+// cost of MD2; X is held one byte value per unsigned word, so each step is a
+// table load and an xor, with no narrowing on the chain.
 template <std::size_t... K>
-inline void Md2Round(std::uint8_t (&x)[48], unsigned& t, std::index_sequence<K...>) {
-    ((t = x[K] ^ MD2SBox[t], x[K] = static_cast<std::uint8_t>(t)), ...);
+inline void Md2Round(unsigned (&x)[48], unsigned& t, std::index_sequence<K...>) {
+    ((t = MD2SBox[t] ^ x[K], x[K] = t), ...);
 }
 
 } // namespace
@@ -32,9 +33,10 @@ void THash_MD2::TransformBlock(const std::uint8_t* block) {
 }
 
 void THash_MD2::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
-    std::uint8_t x[48];
+    unsigned x[48];
+    for (int j = 0; j < 48; ++j)
+        x[j] = FDigest[j];
     std::uint8_t checksum[16];
-    std::memcpy(x, FDigest, 48);
     std::memcpy(checksum, FDigest + 48, 16);
     for (; count > 0; --count, blocks += 16) {
         unsigned last = checksum[15];
@@ -51,7 +53,8 @@ void THash_MD2::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
             t = (t + round) & 0xFF;
         }
     }
-    std::memcpy(FDigest, x, 48);
+    for (int j = 0; j < 48; ++j)
+        FDigest[j] = static_cast<std::uint8_t>(x[j]);
     std::memcpy(FDigest + 48, checksum, 16);
 }
 
