@@ -29,7 +29,7 @@ void THash_MD2::InitState() {
 }
 
 void THash_MD2::TransformBlock(const std::uint8_t* block) {
-    TransformBlocks(block, 1);
+    THash_MD2::TransformBlocks(block, 1);
 }
 
 void THash_MD2::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {

@@ -73,7 +73,7 @@ void THash_Tiger::InitState() {
 }
 
 void THash_Tiger::TransformBlock(const std::uint8_t* block) {
-    TransformBlocks(block, 1);
+    THash_Tiger::TransformBlocks(block, 1);
 }
 
 void THash_Tiger::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
