@@ -13,15 +13,15 @@ const std::uint64_t* const T2 = TigerSBox + 256;
 const std::uint64_t* const T3 = TigerSBox + 512;
 const std::uint64_t* const T4 = TigerSBox + 768;
 
-inline std::size_t ByteOf(std::uint64_t word, int index) {
-    return static_cast<std::size_t>((word >> (8 * index)) & 0xFF);
-}
-
+// The bytes of c are taken from its 32-bit halves, which gives the compiler
+// single-instruction extractions for most of them.
 template <std::uint64_t Multiplier>
 inline void TigerRound(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint64_t x) {
     c ^= x;
-    a -= T1[ByteOf(c, 0)] ^ T2[ByteOf(c, 2)] ^ T3[ByteOf(c, 4)] ^ T4[ByteOf(c, 6)];
-    b += T4[ByteOf(c, 1)] ^ T3[ByteOf(c, 3)] ^ T2[ByteOf(c, 5)] ^ T1[ByteOf(c, 7)];
+    const auto low = static_cast<std::uint32_t>(c);
+    const auto high = static_cast<std::uint32_t>(c >> 32);
+    a -= T1[low & 0xFF] ^ T2[(low >> 16) & 0xFF] ^ T3[high & 0xFF] ^ T4[(high >> 16) & 0xFF];
+    b += T4[(low >> 8) & 0xFF] ^ T3[low >> 24] ^ T2[(high >> 8) & 0xFF] ^ T1[high >> 24];
     b *= Multiplier;
 }
 
