@@ -39,6 +39,8 @@ inline void TigerPass(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c,
     TigerRound<Multiplier>(b, c, a, x[7]);
 }
 
+// Runs between passes on the local copy of the block words; the NOT applies
+// before the shift.
 inline void TigerKeySchedule(std::uint64_t (&x)[8]) {
     x[0] -= x[7] ^ 0xA5A5A5A5A5A5A5A5;
     x[1] ^= x[0];
