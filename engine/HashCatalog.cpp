@@ -16,7 +16,7 @@
 #include <cctype>
 
 const std::array<THashAlgorithm, 25> HashAlgorithms = {{
-    {"MD2", nullptr},
+    {"MD2", &THash_MD2::ClassRef},
 
     {"MD4", &THash_MD4::ClassRef},
 
@@ -50,7 +50,7 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
 
     {"Haval256", nullptr},
 
-    {"Tiger", nullptr},
+    {"Tiger", &THash_Tiger::ClassRef},
 
     {"Panama", nullptr},
 
