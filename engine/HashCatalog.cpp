@@ -54,9 +54,9 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
 
     {"Panama", nullptr},
 
-    {"Whirlpool", nullptr},
+    {"Whirlpool", &THash_Whirlpool::ClassRef},
 
-    {"Whirlpool1", nullptr},
+    {"Whirlpool1", &THash_Whirlpool1::ClassRef},
 
     {"Square", nullptr},
 
