@@ -58,7 +58,7 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
 
     {"Whirlpool1", &THash_Whirlpool1::ClassRef},
 
-    {"Square", nullptr},
+    {"Square", &THash_Square::ClassRef},
 
     {"Snefru128", nullptr},
 
