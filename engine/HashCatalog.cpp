@@ -64,7 +64,7 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
 
     {"Snefru256", nullptr},
 
-    {"Sapphire", nullptr},
+    {"Sapphire", &THash_Sapphire::ClassRef},
 }};
 
 const THashAlgorithm* FindHashAlgorithm(std::string_view name) {
