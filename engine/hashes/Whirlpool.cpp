@@ -98,6 +98,7 @@ constexpr TWhirlpoolTableSet WhirlpoolTTables = MakeTableSet(WhirlpoolTSBox);
 using TRows = std::uint64_t[8];
 
 // Byte t of row r of a matrix kept in memory (rows as little-endian words).
+// A byte load is cheaper here than shifting the byte out of a register.
 inline unsigned Entry(const TRows& a, int r, int t) {
     return reinterpret_cast<const std::uint8_t*>(a)[8 * r + t];
 }
