@@ -54,17 +54,17 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
 
     {"Panama", nullptr},
 
-    {"Whirlpool", nullptr},
+    {"Whirlpool", &THash_Whirlpool::ClassRef},
 
-    {"Whirlpool1", nullptr},
+    {"Whirlpool1", &THash_Whirlpool1::ClassRef},
 
-    {"Square", nullptr},
+    {"Square", &THash_Square::ClassRef},
 
     {"Snefru128", nullptr},
 
     {"Snefru256", nullptr},
 
-    {"Sapphire", nullptr},
+    {"Sapphire", &THash_Sapphire::ClassRef},
 }};
 
 const THashAlgorithm* FindHashAlgorithm(std::string_view name) {

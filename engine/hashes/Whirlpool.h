@@ -1,3 +1,54 @@
+// Whirlpool in its first two published versions (P. S. L. M. Barreto and
+// V. Rijmen, NESSIE 2000 and its 2001 revision): 512-bit digest, 64-byte
+// blocks, a 10-round AES-like cipher W in the Miyaguchi-Preneel mode and a
+// 256-bit big-endian length field. The versions differ only in their S-box;
+// neither is the final Whirlpool of 2003, whose diffusion matrix differs.
 #pragma once
 
 #include "../EngineHash.h"
+
+// Eight combined round tables C0..C7, one row of eight bytes per entry.
+using TWhirlpoolTables = std::uint64_t[8][256];
+
+// Compression and finishing shared by both versions; a version chooses its
+// table set in InitState.
+class THashBaseWhirlpool : public THash {
+public:
+    ~THashBaseWhirlpool() override;
+
+    static constexpr std::int32_t DigestSize() { return 64; }
+    static constexpr std::int32_t BlockSize() { return 64; }
+    const std::uint8_t* Digest() const override;
+
+protected:
+    void TransformBlock(const std::uint8_t* block) override;
+    void FinishState() override;
+
+    // Zeroes the hash value and selects the version's tables.
+    void StartWith(const TWhirlpoolTables& tableC, const std::uint64_t* tableR);
+
+    // The hash value H: row i in bytes 8i..8i+7, each row a little-endian word.
+    std::uint64_t FDigest[8] = {};
+    const TWhirlpoolTables* FTableC = nullptr;
+    const std::uint64_t* FTableR = nullptr; // the ten round constants
+};
+
+// Whirlpool-0 (2000).
+class THash_Whirlpool : public THashBaseWhirlpool {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+
+protected:
+    void InitState() override;
+};
+
+// Whirlpool-T (2001): the S-box built from 4-bit mini-boxes.
+class THash_Whirlpool1 : public THashBaseWhirlpool {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+
+protected:
+    void InitState() override;
+};
