@@ -25,7 +25,7 @@ for (kind, algorithm), libs in rows.items():
         value = lambda b: b["bytes_per_second"] / 1e6
         unit, better = "MB/s", max
     else:
-        value = lambda b: b["real_time"]
+        value = lambda b: b["cpu_time"]
         unit, better = "ns", min
     ours_text = f"{value(ours):8.1f} {unit}" if ours else "-"
     if peers:
