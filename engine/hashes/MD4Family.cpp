@@ -1,5 +1,6 @@
 #include "MD4Family.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -27,7 +28,10 @@ void THashBaseMD4::InitState() {
 }
 
 void THashBaseMD4::FinishState() {
-    if (FCount[2] != 0 || FCount[3] != 0) RaiseBitCountError();
+    // The length field holds 64 bits: any higher word of the count refuses the message.
+    if (std::any_of(std::begin(FCount) + 2, std::end(FCount),
+                    [](std::uint32_t word) { return word != 0; }))
+        RaiseBitCountError();
     if (FPaddingByte == 0) FPaddingByte = 0x80;
     FBuffer[FBufferIndex++] = FPaddingByte;
     if (FBufferIndex > BlockSize() - 8) {
