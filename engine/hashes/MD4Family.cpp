@@ -67,7 +67,8 @@ struct TBlockWords {
     std::uint32_t operator()(int i) const { return LoadLE32(Block + 4 * i); }
 };
 
-// RFC 1320: a := (a + f(b, c, d) + X[k] + t) <<< s, with X[k] + t passed as xt.
+// RFC 1320: a := (a + f(b, c, d) + X[k] + K) <<< s, K the round's constant, with X[k] + K
+// passed as xt.
 template <int S>
 inline void Md4StepF(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                      std::uint32_t xt) {
