@@ -22,13 +22,13 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
 
     {"MD5", &THash_MD5::ClassRef},
 
-    {"RipeMD128", nullptr},
+    {"RipeMD128", &THash_RipeMD128::ClassRef},
 
-    {"RipeMD160", nullptr},
+    {"RipeMD160", &THash_RipeMD160::ClassRef},
 
-    {"RipeMD256", nullptr},
+    {"RipeMD256", &THash_RipeMD256::ClassRef},
 
-    {"RipeMD320", nullptr},
+    {"RipeMD320", &THash_RipeMD320::ClassRef},
 
     {"SHA", nullptr},
 

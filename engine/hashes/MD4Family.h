@@ -30,6 +30,7 @@ public:
 
 protected:
     void TransformBlock(const std::uint8_t* block) override;
+    void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override;
 };
 
 class THash_MD5 : public THashBaseMD4 {
@@ -39,6 +40,7 @@ public:
 
 protected:
     void TransformBlock(const std::uint8_t* block) override;
+    void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override;
 };
 
 class THash_RipeMD128 : public THashBaseMD4 {
@@ -48,6 +50,7 @@ public:
 
 protected:
     void TransformBlock(const std::uint8_t* block) override;
+    void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override;
 };
 
 class THash_RipeMD160 : public THashBaseMD4 {
@@ -58,6 +61,7 @@ public:
 
 protected:
     void TransformBlock(const std::uint8_t* block) override;
+    void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override;
 };
 
 class THash_RipeMD256 : public THashBaseMD4 {
@@ -68,6 +72,7 @@ public:
 
 protected:
     void TransformBlock(const std::uint8_t* block) override;
+    void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override;
     void InitState() override;
 };
 
@@ -79,4 +84,5 @@ public:
 
 protected:
     void TransformBlock(const std::uint8_t* block) override;
+    void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override;
 };
