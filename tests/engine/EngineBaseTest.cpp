@@ -27,6 +27,10 @@ protected:
         ++Transforms;
         THash_MD5::TransformBlock(block);
     }
+    void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override {
+        Transforms += static_cast<int>(count);
+        THash_MD5::TransformBlocks(blocks, count);
+    }
 };
 
 std::string EngineErrorOf(const std::function<void()>& action) {
