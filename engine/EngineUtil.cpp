@@ -5,9 +5,12 @@
 
 namespace {
 
-// Calling memset through a volatile pointer keeps the compiler from proving
-// that the writes are dead and removing them before a release.
-void* (*const volatile SecureMemset)(void*, int, std::size_t) = std::memset;
+// A memset the optimiser must keep: the empty asm claims to read the memory,
+// so the writes are never dead, even right before a release.
+void SecureMemset(void* memory, int value, std::size_t size) {
+    std::memset(memory, value, size);
+    asm volatile("" : : "r"(memory) : "memory");
+}
 
 std::atomic<TReleaseObserver> ReleaseObserver{nullptr};
 
