@@ -1,6 +1,9 @@
-// One driver for every hash class of the algorithm list: the published
-// vectors, any split of a message into Calc calls, odd alignments, reuse of an
-// object after Init, and CalcFile against CalcBinary around chunk boundaries.
+// One driver for every hash class of the algorithm list, once on the fast paths
+// this CPU offers and once with every class forced onto its portable path: the
+// published vectors, any split of a message into Calc calls, odd alignments,
+// reuse of an object after Init, and CalcFile against CalcBinary around chunk
+// boundaries.
+#include "CpuFeatures.h"
 #include "HashCatalog.h"
 #include "TestSupport.h"
 
@@ -54,12 +57,18 @@ std::vector<TVector> VectorsOf(const std::string& algorithm) {
     return vectors;
 }
 
-class HashClassTest : public testing::TestWithParam<THashAlgorithm> {
+enum class TCpuPath { Fastest, Portable };
+
+class HashClassTest : public testing::TestWithParam<std::tuple<THashAlgorithm, TCpuPath>> {
 protected:
     void SetUp() override {
-        if (GetParam().Class == nullptr) GTEST_SKIP() << GetParam().Name << " is not built yet";
+        if (Algorithm().Class == nullptr) GTEST_SKIP() << Algorithm().Name << " is not built yet";
+        SetCpuExtensionsEnabled(std::get<TCpuPath>(GetParam()) == TCpuPath::Fastest);
     }
-    const THashClass& Class() const { return *GetParam().Class; }
+    void TearDown() override { SetCpuExtensionsEnabled(true); }
+
+    const THashAlgorithm& Algorithm() const { return std::get<THashAlgorithm>(GetParam()); }
+    const THashClass& Class() const { return *Algorithm().Class; }
 
     std::string DigestInPieces(const std::string& message, const std::vector<std::size_t>& cuts) {
         auto hash = Class().Create();
@@ -76,7 +85,7 @@ protected:
 };
 
 TEST_P(HashClassTest, GivesThePublishedDigests) {
-    const auto vectors = VectorsOf(GetParam().Name);
+    const auto vectors = VectorsOf(Algorithm().Name);
     ASSERT_EQ(vectors.size(), 9u);
     for (const TVector& vector : vectors)
         EXPECT_EQ(HexDigest(Class(), VectorMessage(vector.MessageId)), vector.Digest)
@@ -148,9 +157,14 @@ TEST_P(HashClassTest, DescriptorMatchesInstance) {
     EXPECT_EQ(HexDigest(Class(), "").size(), 2u * static_cast<std::size_t>(Class().DigestSize));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllAlgorithms, HashClassTest, testing::ValuesIn(HashAlgorithms),
-                         [](const testing::TestParamInfo<THashAlgorithm>& info) {
-                             return std::string(info.param.Name);
+INSTANTIATE_TEST_SUITE_P(AllAlgorithms, HashClassTest,
+                         testing::Combine(testing::ValuesIn(HashAlgorithms),
+                                          testing::Values(TCpuPath::Fastest, TCpuPath::Portable)),
+                         [](const testing::TestParamInfo<HashClassTest::ParamType>& info) {
+                             const bool portable =
+                                 std::get<TCpuPath>(info.param) == TCpuPath::Portable;
+                             return std::string(std::get<THashAlgorithm>(info.param).Name) +
+                                    (portable ? "_Portable" : "_Fastest");
                          });
 
 } // namespace
