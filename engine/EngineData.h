@@ -7,6 +7,7 @@
 // MD2 substitution table, RFC 1319
 
 // SHA-384/512 round constants, FIPS PUB 180-2
+extern const std::uint64_t SHA512RoundConstants[80];
 
 // Tiger S-boxes
 
