@@ -1,5 +1,5 @@
-// One driver for every hash class of the algorithm list, once on the fast paths
-// this CPU offers and once with every class forced onto its portable path: the
+// One driver for every hash class of the algorithm list, on every level of CPU
+// extensions that this processor has (the portable paths included): the
 // published vectors, any split of a message into Calc calls, odd alignments,
 // reuse of an object after Init, and CalcFile against CalcBinary around chunk
 // boundaries.
@@ -57,15 +57,15 @@ std::vector<TVector> VectorsOf(const std::string& algorithm) {
     return vectors;
 }
 
-enum class TCpuPath { Fastest, Portable };
-
-class HashClassTest : public testing::TestWithParam<std::tuple<THashAlgorithm, TCpuPath>> {
+class HashClassTest : public testing::TestWithParam<std::tuple<THashAlgorithm, TCpuLevel>> {
 protected:
     void SetUp() override {
         if (Algorithm().Class == nullptr) GTEST_SKIP() << Algorithm().Name << " is not built yet";
-        SetCpuExtensionsEnabled(std::get<TCpuPath>(GetParam()) == TCpuPath::Fastest);
+        const TCpuLevel level = std::get<TCpuLevel>(GetParam());
+        if (!CpuHasLevel(level)) GTEST_SKIP() << "this processor has no extension of this level";
+        SetCpuLevelLimit(level);
     }
-    void TearDown() override { SetCpuExtensionsEnabled(true); }
+    void TearDown() override { SetCpuLevelLimit(TCpuLevel::Highest); }
 
     const THashAlgorithm& Algorithm() const { return std::get<THashAlgorithm>(GetParam()); }
     const THashClass& Class() const { return *Algorithm().Class; }
@@ -157,14 +157,16 @@ TEST_P(HashClassTest, DescriptorMatchesInstance) {
     EXPECT_EQ(HexDigest(Class(), "").size(), 2u * static_cast<std::size_t>(Class().DigestSize));
 }
 
+std::string TestName(const testing::TestParamInfo<HashClassTest::ParamType>& info) {
+    static const char* const levelNames[] = {"Portable", "Sse", "Avx", "Avx512"};
+    return std::string(std::get<THashAlgorithm>(info.param).Name) + "_" +
+           levelNames[static_cast<int>(std::get<TCpuLevel>(info.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(AllAlgorithms, HashClassTest,
                          testing::Combine(testing::ValuesIn(HashAlgorithms),
-                                          testing::Values(TCpuPath::Fastest, TCpuPath::Portable)),
-                         [](const testing::TestParamInfo<HashClassTest::ParamType>& info) {
-                             const bool portable =
-                                 std::get<TCpuPath>(info.param) == TCpuPath::Portable;
-                             return std::string(std::get<THashAlgorithm>(info.param).Name) +
-                                    (portable ? "_Portable" : "_Fastest");
-                         });
+                                          testing::Values(TCpuLevel::Portable, TCpuLevel::Sse,
+                                                          TCpuLevel::Avx, TCpuLevel::Avx512)),
+                         TestName);
 
 } // namespace
