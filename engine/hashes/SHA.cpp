@@ -31,7 +31,7 @@ constexpr std::uint32_t Sha256RoundConstants[64] = {
     0x748F82EE, 0x78A5636F, 0x84C87814, 0x8CC70208, 0x90BEFFFA, 0xA4506CEB, 0xBEF9A3F7, 0xC67178F2,
 };
 
-// ---- Portable paths -------------------------------------------------------
+// ---- Portable paths ----
 
 // Step t of FIPS PUB 180/180-1 on the rotating working words:
 // e += (a <<< 5) + f_t(b, c, d) + K_t + W_t; b <<<= 30.
@@ -160,7 +160,7 @@ void Sha256CompressPortable(std::uint32_t* state, const std::uint8_t* blocks, st
     }
 }
 
-// ---- SHA extensions ---------------------------------------------------------
+// ---- SHA extensions ----
 #ifdef VORN_SHA_EXTENSIONS
 
 #define VORN_SHA_TARGET gnu::target("sha,sse4.1")

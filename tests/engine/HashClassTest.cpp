@@ -18,6 +18,15 @@ void PrintTo(const THashAlgorithm& algorithm, std::ostream* out) {
     *out << algorithm.Name;
 }
 
+const char* LevelName(TCpuLevel level) {
+    static const char* const names[] = {"Portable", "Sse", "Avx", "Avx512"};
+    return names[static_cast<int>(level)];
+}
+
+void PrintTo(TCpuLevel level, std::ostream* out) {
+    *out << LevelName(level);
+}
+
 namespace {
 
 struct TVector {
@@ -158,9 +167,8 @@ TEST_P(HashClassTest, DescriptorMatchesInstance) {
 }
 
 std::string TestName(const testing::TestParamInfo<HashClassTest::ParamType>& info) {
-    static const char* const levelNames[] = {"Portable", "Sse", "Avx", "Avx512"};
     return std::string(std::get<THashAlgorithm>(info.param).Name) + "_" +
-           levelNames[static_cast<int>(std::get<TCpuLevel>(info.param))];
+           LevelName(std::get<TCpuLevel>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllAlgorithms, HashClassTest,
