@@ -3,8 +3,8 @@
 #pragma once
 
 struct TCpuFeatures {
-    bool Ssse3 = false; // byte shuffles
-    bool Sse41 = false;
+    bool Ssse3 = false;  // byte shuffles
+    bool Sse41 = false;  // blends and lane extracts
     bool Sha = false;    // SHA-1 and SHA-256 instructions
     bool Avx = false;    // three-operand vector instructions, enabled by the OS
     bool Bmi2 = false;   // rotates without flags (rorx)
