@@ -8,6 +8,7 @@
 extern const std::uint8_t MD2SBox[256];
 
 // SHA-384/512 round constants, FIPS PUB 180-2
+extern const std::uint64_t SHA512RoundConstants[80];
 
 // Tiger S-boxes
 // t1, t2, t3, t4 of "Tiger: A Fast New Hash Function" (Anderson, Biham, 1996), one

@@ -30,15 +30,15 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
 
     {"RipeMD320", &THash_RipeMD320::ClassRef},
 
-    {"SHA", nullptr},
+    {"SHA", &THash_SHA::ClassRef},
 
-    {"SHA1", nullptr},
+    {"SHA1", &THash_SHA1::ClassRef},
 
-    {"SHA256", nullptr},
+    {"SHA256", &THash_SHA256::ClassRef},
 
-    {"SHA384", nullptr},
+    {"SHA384", &THash_SHA384::ClassRef},
 
-    {"SHA512", nullptr},
+    {"SHA512", &THash_SHA512::ClassRef},
 
     {"Haval128", nullptr},
 

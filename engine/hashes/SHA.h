@@ -1,3 +1,43 @@
+// The SHA family with 64-byte blocks of big-endian 32-bit words: SHA as first
+// published in FIPS PUB 180 (SHA-0), SHA-1 (FIPS PUB 180-1) and SHA-256
+// (FIPS PUB 180-2).
 #pragma once
 
 #include "../EngineHash.h"
+#include "MD4Family.h"
+
+// SHA-0 for this class itself, SHA-1 for every class derived from it that keeps
+// its compression. Uses THashBaseMD4's chaining words and initial values;
+// finishes with a big-endian length and big-endian output words.
+//
+// A derived class that replaces TransformBlock must replace TransformBlocks too,
+// since whole blocks of the caller's data go to TransformBlocks.
+class THash_SHA : public THashBaseMD4 {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+    static constexpr std::int32_t DigestSize() { return 20; }
+
+protected:
+    void TransformBlock(const std::uint8_t* block) override;
+    void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override;
+    void FinishState() override;
+};
+
+class THash_SHA1 : public THash_SHA {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+};
+
+class THash_SHA256 : public THash_SHA {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+    static constexpr std::int32_t DigestSize() { return 32; }
+
+protected:
+    void TransformBlock(const std::uint8_t* block) override;
+    void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override;
+    void InitState() override;
+};

@@ -1,3 +1,36 @@
+// SHA-384 and SHA-512 of FIPS PUB 180-2: 128-byte blocks of big-endian 64-bit
+// words and a 128-bit big-endian length field.
 #pragma once
 
 #include "../EngineHash.h"
+
+class THash_SHA384 : public THash {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+    ~THash_SHA384() override;
+
+    static constexpr std::int32_t DigestSize() { return 48; }
+    static constexpr std::int32_t BlockSize() { return 128; }
+    const std::uint8_t* Digest() const override;
+
+protected:
+    void TransformBlock(const std::uint8_t* block) override;
+    void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override;
+    void InitState() override;
+    void FinishState() override;
+
+    // The eight chaining words; after Done each is stored most significant byte first.
+    std::uint64_t FDigest[8] = {};
+};
+
+// SHA-512: THash_SHA384's compression and finishing with its own initial values.
+class THash_SHA512 : public THash_SHA384 {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+    static constexpr std::int32_t DigestSize() { return 64; }
+
+protected:
+    void InitState() override;
+};

@@ -1,6 +1,9 @@
-// One driver for every hash class of the algorithm list: the published
-// vectors, any split of a message into Calc calls, odd alignments, reuse of an
-// object after Init, and CalcFile against CalcBinary around chunk boundaries.
+// One driver for every hash class of the algorithm list, on every level of CPU
+// extensions that this processor has (the portable paths included): the
+// published vectors, any split of a message into Calc calls, odd alignments,
+// reuse of an object after Init, and CalcFile against CalcBinary around chunk
+// boundaries.
+#include "CpuFeatures.h"
 #include "HashCatalog.h"
 #include "TestSupport.h"
 
@@ -13,6 +16,15 @@
 // Shown in test names and failure messages by its display name.
 void PrintTo(const THashAlgorithm& algorithm, std::ostream* out) {
     *out << algorithm.Name;
+}
+
+const char* LevelName(TCpuLevel level) {
+    static const char* const names[] = {"Portable", "Sse", "Avx", "Avx512"};
+    return names[static_cast<int>(level)];
+}
+
+void PrintTo(TCpuLevel level, std::ostream* out) {
+    *out << LevelName(level);
 }
 
 namespace {
@@ -54,12 +66,18 @@ std::vector<TVector> VectorsOf(const std::string& algorithm) {
     return vectors;
 }
 
-class HashClassTest : public testing::TestWithParam<THashAlgorithm> {
+class HashClassTest : public testing::TestWithParam<std::tuple<THashAlgorithm, TCpuLevel>> {
 protected:
     void SetUp() override {
-        if (GetParam().Class == nullptr) GTEST_SKIP() << GetParam().Name << " is not built yet";
+        if (Algorithm().Class == nullptr) GTEST_SKIP() << Algorithm().Name << " is not built yet";
+        const TCpuLevel level = std::get<TCpuLevel>(GetParam());
+        if (!CpuHasLevel(level)) GTEST_SKIP() << "this processor has no extension of this level";
+        SetCpuLevelLimit(level);
     }
-    const THashClass& Class() const { return *GetParam().Class; }
+    void TearDown() override { SetCpuLevelLimit(TCpuLevel::Highest); }
+
+    const THashAlgorithm& Algorithm() const { return std::get<THashAlgorithm>(GetParam()); }
+    const THashClass& Class() const { return *Algorithm().Class; }
 
     std::string DigestInPieces(const std::string& message, const std::vector<std::size_t>& cuts) {
         auto hash = Class().Create();
@@ -76,7 +94,7 @@ protected:
 };
 
 TEST_P(HashClassTest, GivesThePublishedDigests) {
-    const auto vectors = VectorsOf(GetParam().Name);
+    const auto vectors = VectorsOf(Algorithm().Name);
     ASSERT_EQ(vectors.size(), 9u);
     for (const TVector& vector : vectors)
         EXPECT_EQ(HexDigest(Class(), VectorMessage(vector.MessageId)), vector.Digest)
@@ -148,9 +166,15 @@ TEST_P(HashClassTest, DescriptorMatchesInstance) {
     EXPECT_EQ(HexDigest(Class(), "").size(), 2u * static_cast<std::size_t>(Class().DigestSize));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllAlgorithms, HashClassTest, testing::ValuesIn(HashAlgorithms),
-                         [](const testing::TestParamInfo<THashAlgorithm>& info) {
-                             return std::string(info.param.Name);
-                         });
+std::string TestName(const testing::TestParamInfo<HashClassTest::ParamType>& info) {
+    return std::string(std::get<THashAlgorithm>(info.param).Name) + "_" +
+           LevelName(std::get<TCpuLevel>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllAlgorithms, HashClassTest,
+                         testing::Combine(testing::ValuesIn(HashAlgorithms),
+                                          testing::Values(TCpuLevel::Portable, TCpuLevel::Sse,
+                                                          TCpuLevel::Avx, TCpuLevel::Avx512)),
+                         TestName);
 
 } // namespace

@@ -1,0 +1,79 @@
+#include "CpuFeatures.h"
+
+#include <array>
+#include <atomic>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace {
+
+constexpr int LevelCount = static_cast<int>(TCpuLevel::Highest) + 1;
+
+#if defined(__x86_64__)
+// The register states that the OS saves and restores (XCR0).
+unsigned long long EnabledRegisterStates() {
+    unsigned low, high;
+    asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (static_cast<unsigned long long>(high) << 32) | low;
+}
+#endif
+
+TCpuFeatures DetectCpuFeatures() {
+    TCpuFeatures features;
+#if defined(__x86_64__)
+    unsigned eax, ebx, ecx, edx;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return features;
+    features.Ssse3 = (ecx & bit_SSSE3) != 0;
+    features.Sse41 = (ecx & bit_SSE4_1) != 0;
+    const bool osSaves = (ecx & bit_OSXSAVE) != 0;
+    const unsigned long long states = osSaves ? EnabledRegisterStates() : 0;
+    const bool ymmSaved = (states & 0x06) == 0x06; // SSE and AVX state
+    const bool zmmSaved = (states & 0xE6) == 0xE6; // and opmask, ZMM halves, ZMM16-31
+    features.Avx = ymmSaved && (ecx & bit_AVX) != 0;
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) {
+        features.Sha = (ebx & bit_SHA) != 0;
+        features.Bmi2 = (ebx & bit_BMI2) != 0;
+        features.Avx512 = zmmSaved && (ebx & bit_AVX512F) != 0 && (ebx & bit_AVX512VL) != 0;
+    }
+#endif
+    return features;
+}
+
+// The detected features restricted to a level and those below it.
+TCpuFeatures UpToLevel(TCpuFeatures features, TCpuLevel level) {
+    if (level < TCpuLevel::Avx512) features.Avx512 = false;
+    if (level < TCpuLevel::Avx) features.Avx = features.Bmi2 = false;
+    if (level < TCpuLevel::Sse) features.Ssse3 = features.Sse41 = features.Sha = false;
+    return features;
+}
+
+const std::array<TCpuFeatures, LevelCount>& FeaturesByLevel() {
+    static const std::array<TCpuFeatures, LevelCount> byLevel = [] {
+        const TCpuFeatures detected = DetectCpuFeatures();
+        std::array<TCpuFeatures, LevelCount> levels;
+        for (int level = 0; level < LevelCount; ++level)
+            levels[level] = UpToLevel(detected, static_cast<TCpuLevel>(level));
+        return levels;
+    }();
+    return byLevel;
+}
+
+std::atomic<TCpuLevel> LevelLimit{TCpuLevel::Highest};
+
+} // namespace
+
+const TCpuFeatures& CpuFeatures() {
+    return FeaturesByLevel()[static_cast<int>(LevelLimit.load(std::memory_order_relaxed))];
+}
+
+bool CpuHasLevel(TCpuLevel level) {
+    if (level == TCpuLevel::Portable) return true;
+    const int index = static_cast<int>(level);
+    return FeaturesByLevel()[index] != FeaturesByLevel()[index - 1];
+}
+
+void SetCpuLevelLimit(TCpuLevel limit) {
+    LevelLimit.store(limit, std::memory_order_relaxed);
+}
