@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,10 @@ void Register(const std::string& algorithm, const std::string& library, TPeerHas
 void RegisterOurClasses() {
     for (const THashAlgorithm& algorithm : HashAlgorithms) {
         if (algorithm.Class == nullptr) continue;
-        const THashClass* hashClass = algorithm.Class;
-        Register(algorithm.Name, "Vorn", [hashClass](const std::uint8_t* data, std::size_t size) {
-            auto hash = hashClass->Create();
+        // One instance for all messages, as a caller hashing many messages would
+        // keep it (and as the Botan and Nettle peers keep their contexts).
+        std::shared_ptr<THash> hash = algorithm.Class->Create();
+        Register(algorithm.Name, "Vorn", [hash](const std::uint8_t* data, std::size_t size) {
             hash->Init();
             hash->Calc(data, static_cast<std::int32_t>(size));
             hash->Done();
