@@ -11,5 +11,6 @@
 // Tiger S-boxes
 
 // Snefru S-boxes
+extern const std::uint32_t SnefruSBox[16 * 256];
 
 // HAVAL constants
