@@ -14,17 +14,39 @@ namespace {
 constexpr std::int32_t MinSecurityLevel = 2;
 constexpr std::int32_t MaxSecurityLevel = 8;
 
-// One sub-pass of the mixing function: step i takes an entry of box s0 (steps
-// 0, 1 of every four) or s1 (steps 2, 3), chosen by the low byte of w[i], into
-// both neighbours of w[i]; then every word is rotated right by Shift.
+// Hides a value from the optimiser: two reads of one table through different
+// pointers keep their own addressing, and a byte read as a word is combined
+// with full-width operations, without extending it once more.
+template <class T> [[gnu::always_inline]] inline T Opaque(T value) {
+#if defined(__GNUC__)
+    asm("" : "+r"(value));
+#endif
+    return value;
+}
+
+// One sub-pass of the mixing function: step i takes the entry e of box 0
+// (steps 0, 1 of every four) or box 1 (steps 2, 3) chosen by the low byte of
+// w[i] into both neighbours of w[i]; then every word is rotated right by Shift.
+// The low byte of w[i] is that of the word at the start of the sub-pass xor
+// that of the previous step's entry, read as a byte straight from the box, so
+// that the chain from one step to the next is one byte load and one xor. On
+// entry index holds the low byte of w[0]; on return, that of the next
+// sub-pass's w[0], which is byte Shift / 8 of w[0] before the rotation.
 template <int Shift, std::size_t... I>
-inline void SubPass(std::uint32_t (&w)[16], const std::uint32_t* s0, const std::uint32_t* s1,
-                    std::index_sequence<I...>) {
+[[gnu::always_inline]] inline void
+SubPass(std::uint32_t (&w)[16], std::size_t& index, const std::uint32_t* const (&boxes)[2],
+        const std::uint8_t* const (&boxBytes)[2], std::index_sequence<I...>) {
     auto step = [&](auto i) {
         constexpr std::size_t Index = decltype(i)::value;
-        const std::uint32_t e = ((Index & 2) != 0 ? s1 : s0)[w[Index] & 0xFF];
+        constexpr std::size_t Box = (Index >> 1) & 1;
+        const std::uint32_t e = boxes[Box][index];
+        // The byte of e that meets the byte of the word read next.
+        constexpr int Byte = Index < 15 ? 0 : Shift / 8;
+        constexpr std::size_t Next = (Index + 1) % 16;
+        index =
+            ((w[Next] >> (8 * Byte)) & 0xFF) ^ Opaque<std::size_t>(boxBytes[Box][4 * index + Byte]);
         w[(Index + 15) % 16] ^= e;
-        w[(Index + 1) % 16] ^= e;
+        w[Next] ^= e;
     };
     (step(std::integral_constant<std::size_t, I>{}), ...);
     ((w[I] = std::rotr(w[I], Shift)), ...);
@@ -32,16 +54,20 @@ inline void SubPass(std::uint32_t (&w)[16], const std::uint32_t* s0, const std::
 
 // Merkle's 512-bit mixing function: passes of four sub-passes, pass p with
 // the boxes 2p and 2p + 1.
-inline void Mix(std::uint32_t (&w)[16], std::int32_t passes) {
-    const std::uint32_t* boxes = SnefruSBox;
-    for (std::int32_t pass = 0; pass < passes; ++pass, boxes += 512) {
-        const std::uint32_t* s0 = boxes;
-        const std::uint32_t* s1 = boxes + 256;
+[[gnu::always_inline]] inline void Mix(std::uint32_t (&w)[16], std::int32_t passes) {
+    std::size_t index = w[0] & 0xFF;
+    for (std::int32_t pass = 0; pass < passes; ++pass) {
+        const std::uint32_t* const boxes[2] = {SnefruSBox + 512 * pass,
+                                               SnefruSBox + 512 * pass + 256};
+        // Byte k of entry e is byte 4e + k of the box (the words are little-endian).
+        const std::uint8_t* const boxBytes[2] = {
+            Opaque(reinterpret_cast<const std::uint8_t*>(boxes[0])),
+            Opaque(reinterpret_cast<const std::uint8_t*>(boxes[1]))};
         constexpr auto steps = std::make_index_sequence<16>{};
-        SubPass<16>(w, s0, s1, steps);
-        SubPass<8>(w, s0, s1, steps);
-        SubPass<16>(w, s0, s1, steps);
-        SubPass<24>(w, s0, s1, steps);
+        SubPass<16>(w, index, boxes, boxBytes, steps);
+        SubPass<8>(w, index, boxes, boxBytes, steps);
+        SubPass<16>(w, index, boxes, boxBytes, steps);
+        SubPass<24>(w, index, boxes, boxBytes, steps);
     }
 }
 
