@@ -89,16 +89,24 @@ inline std::uint32_t F(std::uint32_t x6, std::uint32_t x5, std::uint32_t x4, std
 }
 
 // Step J of pass Pass: the step words x7..x0 are t[(7 - J) mod 8] .. t[(0 - J)
-// mod 8], and only x7 changes.
+// mod 8], and only x7 changes. x0 is the word the step before has just
+// written; f is split on it as f = f0 ^ (x0 & (f0 ^ f1)), f0 and f1 being f
+// with 0 and with all ones in its place, so that only an and and an xor of f
+// wait for x0.
 template <int Passes, int Pass, int J>
-inline void Step(std::uint32_t (&t)[8], const std::uint8_t* block) {
+[[gnu::always_inline]] inline void Step(std::uint32_t (&t)[8], const std::uint8_t* block) {
     constexpr auto& phi = PhiRow(Passes, Pass);
     constexpr auto x = [](int k) { return (k - J % 8 + 8) % 8; };
     constexpr int Word = Pass == 1 ? J : WordOrder[Pass - 2][J];
     constexpr std::uint32_t Constant = Pass == 1 ? 0 : PassConstants[Pass - 2][J];
-    const std::uint32_t f = F<Pass>(t[x(phi[0])], t[x(phi[1])], t[x(phi[2])], t[x(phi[3])],
-                                    t[x(phi[4])], t[x(phi[5])], t[x(phi[6])]);
-    t[x(7)] = std::rotr(f, 7) + std::rotr(t[x(7)], 11) + LoadLE32(block + 4 * Word) + Constant;
+    auto f = [&](std::uint32_t x0) {
+        auto arg = [&](int k) { return phi[k] == 0 ? x0 : t[x(phi[k])]; };
+        return F<Pass>(arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), arg(6));
+    };
+    const std::uint32_t f0 = f(0);
+    const std::uint32_t f1 = f(~std::uint32_t{0});
+    const std::uint32_t rest = std::rotr(t[x(7)], 11) + LoadLE32(block + 4 * Word) + Constant;
+    t[x(7)] = std::rotr(f0 ^ (t[x(0)] & (f0 ^ f1)), 7) + rest;
 }
 
 template <int Passes, int Pass, int... J>
