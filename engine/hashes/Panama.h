@@ -36,3 +36,9 @@ private:
     std::uint32_t FDigest[StateWords] = {};
     std::uint32_t FTap = 0;
 };
+
+// Test seam: THash_Panama runs its iterations with AVX2 and BMI instructions
+// where the processor has them, else with the portable code. Tests switch to
+// the portable code to check both; no computation may be running meanwhile.
+bool PanamaVectorCodeAvailable();
+void UsePanamaVectorCode(bool use);
