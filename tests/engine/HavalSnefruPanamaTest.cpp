@@ -10,6 +10,7 @@
 #include "hashes/Panama.h"
 #include "hashes/Snefru.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -258,24 +259,49 @@ TEST(SnefruTest, PaddingByteIsNotUsed) {
 
 // ---- Panama -----------------------------------------------------------------
 
-TEST(PanamaTest, FinishingAroundTheBlockSize) {
+// Every Panama case runs with the vector code (where the processor has it) and
+// with the portable code.
+class PanamaTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !PanamaVectorCodeAvailable()) GTEST_SKIP() << "no AVX2 and BMI";
+        UsePanamaVectorCode(GetParam());
+    }
+    void TearDown() override { UsePanamaVectorCode(true); }
+};
+
+TEST_P(PanamaTest, FinishingAroundTheBlockSize) {
     // 31 bytes leave room for the padding byte in their block; a full block is
-    // pushed during Calc and followed by a block of padding alone.
+    // pushed during Calc and followed by a block of padding alone. Longer
+    // messages push odd and even numbers of blocks in one Calc.
     struct TCase {
         std::size_t Length;
         std::string Digest;
     };
     const TCase cases[] = {
+        {0, "AA0CC954D757D7AC7779CA3342334CA471ABD47D5952AC91ED837ECD5B16922B"},
         {31, "6349BFBC19718C06E41D88410BD691174DDBD0902FAA3638BFD5A0921598D20B"},
         {32, "4CE51E2B47481C6C4F3CFD4E6EA0B419B0AF51BACD3E84D223920343F32D5E24"},
         {33, "8E63CE6E148059E81C1AF2F551117E03AA595E637FE2BD492FB0926A92C15FDA"},
+        {96, "4AF5630A0AF33DDA8A69B046AEAC1ED1E26F40894132F33E1BCE9BD2BA2DEB1A"},
+        {1000, "A51EFA62276F01860ECE49ABC243C76BD8103D88CC3BF4856CDEA9EFAD8F1BD8"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(HexDigest(THash_Panama::ClassRef, PatternMessage(c.Length)), c.Digest)
             << c.Length << " bytes";
 }
 
-TEST(PanamaTest, PaddingByteIsOneUnlessTheCallerSetsAnother) {
+TEST_P(PanamaTest, BlocksPushedOneByOneOrInRunsAgree) {
+    const std::string message = PatternMessage(1000);
+    THash_Panama hash;
+    hash.Init();
+    for (std::size_t from = 0; from < message.size(); from += 32)
+        hash.Calc(message.data() + from,
+                  static_cast<std::int32_t>(std::min<std::size_t>(32, message.size() - from)));
+    EXPECT_EQ(Finish(hash), "A51EFA62276F01860ECE49ABC243C76BD8103D88CC3BF4856CDEA9EFAD8F1BD8");
+}
+
+TEST_P(PanamaTest, PaddingByteIsOneUnlessTheCallerSetsAnother) {
     THash_Panama hash;
     EXPECT_EQ(DigestOf(hash, "abc"),
               "A2A70386B81FB918BE17F00FF3E3B376A0462C4DC2EEC7F2C63202C8874C037D");
@@ -287,5 +313,10 @@ TEST(PanamaTest, PaddingByteIsOneUnlessTheCallerSetsAnother) {
     EXPECT_EQ(DigestOf(hash, PatternMessage(32)),
               "35E989E8438424AAEEC8A5AE3BFC4DCE29396FA2879F288D1528C3623A06D259");
 }
+
+INSTANTIATE_TEST_SUITE_P(Code, PanamaTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Vector" : "Portable";
+                         });
 
 } // namespace
