@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <type_traits>
 #include <utility>
 
@@ -150,30 +153,196 @@ const TPanamaCode PortableCode = {
     PullIterations(ring, state, tap);
 }
 
-const TPanamaCode VectorCode = {&PushBlocksAvx2, &PullIterationsAvx2};
+const TPanamaCode Avx2Code = {&PushBlocksAvx2, &PullIterationsAvx2};
 
-bool HasVectorCode() {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("bmi2");
+// With AVX-512 the state lives in two registers: a0..a15 in the lanes of A,
+// a16 in lane 0 of S (its other lanes are ignored). Every step of rho is then
+// a handful of whole-register operations: lane permutations across A and S,
+// rotations by a vector of amounts, and three-input logic.
+
+// Sixteen lane values: lane indices for the permutations (16 to 31 pick from
+// the second register) or rotation amounts.
+struct TLanes {
+    alignas(64) std::int32_t Lane[16];
+};
+
+template <class F> constexpr TLanes MakeLanes(F f) {
+    TLanes lanes{};
+    for (int i = 0; i < 16; ++i)
+        lanes.Lane[i] = f(i);
+    return lanes;
+}
+
+// pi takes p_i from gamma_(7i mod 17), rotated left by i(i+1)/2 mod 32.
+constexpr int PiSource(int i) {
+    return 7 * (i % 17) % 17;
+}
+constexpr int PiShift(int i) {
+    return (i % 17) * (i % 17 + 1) / 2 % 32;
+}
+
+constexpr TLanes GammaNext1 = MakeLanes([](int i) { return i + 1; });
+constexpr TLanes GammaNext2 = MakeLanes([](int i) { return (i + 2) % 17; });
+// theta needs p_i, p_i+1 and p_i+4: three permutations of gamma.
+constexpr TLanes PiSource0 = MakeLanes([](int i) { return PiSource(i); });
+constexpr TLanes PiSource1 = MakeLanes([](int i) { return PiSource(i + 1); });
+constexpr TLanes PiSource4 = MakeLanes([](int i) { return PiSource(i + 4); });
+constexpr TLanes PiShift0 = MakeLanes([](int i) { return PiShift(i); });
+constexpr TLanes PiShift1 = MakeLanes([](int i) { return PiShift(i + 1); });
+constexpr TLanes PiShift4 = MakeLanes([](int i) { return PiShift(i + 4); });
+// sigma's inputs from x (first register) and y (second): lane 0 takes a zero
+// lane of x, lanes 1..8 x0..x7, lanes 9..15 y0..y6; y7 goes to S.
+constexpr TLanes SigmaInput = MakeLanes([](int i) {
+    return i == 0 ? 8 : i <= 8 ? i - 1 : 16 + i - 9;
+});
+constexpr TLanes SigmaConstant = MakeLanes([](int i) { return i == 0 ? 1 : 0; });
+
+// Three-input logic tables: bit (a << 2 | b << 1 | c) holds the result.
+constexpr int GammaLogic = 0x2D; // a ^ (b | ~c)
+constexpr int Xor3Logic = 0x96;  // a ^ b ^ c
+
+#define AVX512_INLINE gnu::target("avx512f,avx2"), gnu::always_inline
+
+// Full-register forms of the intrinsics are avoided where GCC's headers fill
+// lanes from an "undefined" value, which -Wuninitialized reports when inlined
+// into a function with a target attribute; the zero-masked forms do the same.
+constexpr __mmask16 AllLanes = 0xFFFF;
+constexpr __mmask16 EightLanes = 0x00FF;
+
+[[AVX512_INLINE]] inline __m512i LoadLanes(const TLanes& lanes) {
+    return _mm512_load_si512(lanes.Lane);
+}
+
+[[AVX512_INLINE]] inline __m512i Turn(__m512i high, __m512i low, int lanes) {
+    return _mm512_maskz_alignr_epi32(AllLanes, high, low, lanes);
+}
+
+// Eight words from memory in lanes 0..7, the other lanes zero.
+[[AVX512_INLINE]] inline __m512i LoadEight(const void* words) {
+    return _mm512_maskz_loadu_epi32(EightLanes, words);
+}
+
+[[AVX512_INLINE]] inline __m512i Pi(__m512i g, __m512i g16, const TLanes& source,
+                                    const TLanes& shift) {
+    return _mm512_maskz_rolv_epi32(AllLanes, _mm512_permutex2var_epi32(g, LoadLanes(source), g16),
+                                   LoadLanes(shift));
+}
+
+// rho with the inputs x and y in lanes 0..7, zeros above.
+[[AVX512_INLINE]] inline void Rho512(__m512i& a, __m512i& s, __m512i x, __m512i y) {
+    const __m512i a1 = _mm512_permutex2var_epi32(a, LoadLanes(GammaNext1), s);
+    const __m512i a2 = _mm512_permutex2var_epi32(a, LoadLanes(GammaNext2), s);
+    const __m512i g = _mm512_ternarylogic_epi32(a, a1, a2, GammaLogic);
+    const __m512i g16 = _mm512_ternarylogic_epi32(s, a, a1, GammaLogic);
+    const __m512i p0 = Pi(g, g16, PiSource0, PiShift0);
+    const __m512i p1 = Pi(g, g16, PiSource1, PiShift1);
+    const __m512i p4 = Pi(g, g16, PiSource4, PiShift4);
+    const __m512i t = _mm512_ternarylogic_epi32(p0, p1, p4, Xor3Logic);
+    // t16 = p16 ^ p0 ^ p3: p16 is lane 15 of p1, p3 lane 3 of p0.
+    const __m512i t16 = _mm512_ternarylogic_epi32(p0, Turn(p0, p0, 3), Turn(p1, p1, 15), Xor3Logic);
+    const __m512i xy = _mm512_permutex2var_epi32(x, LoadLanes(SigmaInput), y);
+    a = _mm512_ternarylogic_epi32(t, xy, LoadLanes(SigmaConstant), Xor3Logic);
+    s = _mm512_xor_si512(t16, Turn(y, y, 7));
+}
+
+// lambda on the ring, which has just turned (tap - 1).
+[[AVX512_INLINE]] inline void Lambda256(TStage* ring, std::uint32_t tap, __m256i q) {
+    auto* first = reinterpret_cast<__m256i*>(ring[tap]);
+    auto* stage25 = reinterpret_cast<__m256i*>(ring[(tap + 25) & RingMask]);
+    const __m256i old = _mm256_loadu_si256(first);
+    _mm256_storeu_si256(stage25, _mm256_xor_si256(_mm256_loadu_si256(stage25),
+                                                  _mm256_permute4x64_epi64(old, 0x39)));
+    _mm256_storeu_si256(first, _mm256_xor_si256(old, q));
+}
+
+[[gnu::target("avx512f,avx2")]] void PushBlocksAvx512(TStage* ring, TState& state,
+                                                      std::uint32_t& tapRef,
+                                                      const std::uint8_t* blocks,
+                                                      std::size_t count) {
+    __m512i a = _mm512_loadu_si512(state);
+    __m512i s = _mm512_maskz_loadu_epi32(1, state + 16);
+    std::uint32_t tap = tapRef;
+    for (; count > 0; --count, blocks += THash_Panama::BlockSize()) {
+        const std::uint32_t* y = ring[(tap + 16) & RingMask];
+        tap = (tap - 1) & RingMask;
+        Lambda256(ring, tap, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blocks)));
+        Rho512(a, s, LoadEight(blocks), LoadEight(y));
+    }
+    _mm512_storeu_si512(state, a);
+    _mm512_mask_storeu_epi32(state + 16, 1, s);
+    tapRef = tap;
+}
+
+[[gnu::target("avx512f,avx2")]] void PullIterationsAvx512(TStage* ring, TState& state,
+                                                          std::uint32_t& tapRef) {
+    __m512i a = _mm512_loadu_si512(state);
+    __m512i s = _mm512_maskz_loadu_epi32(1, state + 16);
+    std::uint32_t tap = tapRef;
+    for (int i = 0; i < 32; ++i) {
+        const std::uint32_t* x = ring[(tap + 4) & RingMask];
+        const std::uint32_t* y = ring[(tap + 16) & RingMask];
+        tap = (tap - 1) & RingMask;
+        // q = a1..a8
+        Lambda256(ring, tap, _mm512_maskz_extracti64x4_epi64(0x0F, Turn(a, a, 1), 0));
+        Rho512(a, s, LoadEight(x), LoadEight(y));
+    }
+    // a9..a15 and a16 as the digest words 0 to 7.
+    _mm512_mask_storeu_epi32(state, EightLanes, Turn(s, a, 9));
+    tapRef = tap;
+}
+
+#undef AVX512_INLINE
+
+const TPanamaCode Avx512Code = {&PushBlocksAvx512, &PullIterationsAvx512};
+
+bool HasCode(TPanamaCodePath path) {
+    switch (path) {
+    case TPanamaCodePath::Portable:
+        return true;
+    case TPanamaCodePath::Avx2:
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("bmi2");
+    case TPanamaCodePath::Avx512:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
+    }
+    return false;
+}
+
+const TPanamaCode& CodeFor(TPanamaCodePath path) {
+    return path == TPanamaCodePath::Avx512 ? Avx512Code
+           : path == TPanamaCodePath::Avx2 ? Avx2Code
+                                           : PortableCode;
 }
 #else
-const TPanamaCode VectorCode = PortableCode;
+bool HasCode(TPanamaCodePath path) {
+    return path == TPanamaCodePath::Portable;
+}
 
-bool HasVectorCode() {
-    return false;
+const TPanamaCode& CodeFor(TPanamaCodePath) {
+    return PortableCode;
 }
 #endif
 
-const TPanamaCode* Code = HasVectorCode() ? &VectorCode : &PortableCode;
+TPanamaCodePath BestPath() {
+    for (TPanamaCodePath path : {TPanamaCodePath::Avx512, TPanamaCodePath::Avx2})
+        if (HasCode(path)) return path;
+    return TPanamaCodePath::Portable;
+}
+
+const TPanamaCode* Code = &CodeFor(BestPath());
 
 } // namespace
 
-bool PanamaVectorCodeAvailable() {
-    return HasVectorCode();
+bool PanamaCodePathAvailable(TPanamaCodePath path) {
+    return HasCode(path);
 }
 
-void UsePanamaVectorCode(bool use) {
-    Code = use && HasVectorCode() ? &VectorCode : &PortableCode;
+void UsePanamaCodePath(TPanamaCodePath path) {
+    Code = &CodeFor(HasCode(path) ? path : TPanamaCodePath::Portable);
+}
+
+void UseBestPanamaCodePath() {
+    Code = &CodeFor(BestPath());
 }
 
 THash_Panama::~THash_Panama() {

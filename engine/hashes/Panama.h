@@ -31,14 +31,17 @@ private:
     void PullIterations();
 
     // The buffer as a ring: stage j is entry (FTap + j) mod 32.
-    alignas(32) std::uint32_t FLFSRBuffer[Stages][StageWords] = {};
+    std::uint32_t FLFSRBuffer[Stages][StageWords] = {};
     // The state a0..a16; after Done its words 0 to 7 are the digest.
     std::uint32_t FDigest[StateWords] = {};
     std::uint32_t FTap = 0;
 };
 
-// Test seam: THash_Panama runs its iterations with AVX2 and BMI instructions
-// where the processor has them, else with the portable code. Tests switch to
-// the portable code to check both; no computation may be running meanwhile.
-bool PanamaVectorCodeAvailable();
-void UsePanamaVectorCode(bool use);
+// Test seam: the instruction sets THash_Panama's iterations are compiled for.
+// At start it takes the best one the processor has; tests switch between them
+// to check each. No computation may be running meanwhile.
+enum class TPanamaCodePath { Portable, Avx2, Avx512 };
+bool PanamaCodePathAvailable(TPanamaCodePath path);
+// An unavailable path falls back to the portable code.
+void UsePanamaCodePath(TPanamaCodePath path);
+void UseBestPanamaCodePath();

@@ -28,7 +28,7 @@ protected:
     // Words 0 to 15 are the input block: the chaining value, then the latest
     // message block as big-endian words. After Done, words 0 to 7 hold the
     // output bytes. Words 16 to 23 are not used by the algorithm.
-    alignas(32) std::uint32_t FDigest[24] = {};
+    std::uint32_t FDigest[24] = {};
     std::int32_t FSecurity_Level = 0;
 };
 

@@ -259,15 +259,14 @@ TEST(SnefruTest, PaddingByteIsNotUsed) {
 
 // ---- Panama -----------------------------------------------------------------
 
-// Every Panama case runs with the vector code (where the processor has it) and
-// with the portable code.
-class PanamaTest : public testing::TestWithParam<bool> {
+// Every Panama case runs with each code path the processor can run.
+class PanamaTest : public testing::TestWithParam<TPanamaCodePath> {
 protected:
     void SetUp() override {
-        if (GetParam() && !PanamaVectorCodeAvailable()) GTEST_SKIP() << "no AVX2 and BMI";
-        UsePanamaVectorCode(GetParam());
+        if (!PanamaCodePathAvailable(GetParam())) GTEST_SKIP() << "not on this processor";
+        UsePanamaCodePath(GetParam());
     }
-    void TearDown() override { UsePanamaVectorCode(true); }
+    void TearDown() override { UseBestPanamaCodePath(); }
 };
 
 TEST_P(PanamaTest, FinishingAroundTheBlockSize) {
@@ -314,9 +313,19 @@ TEST_P(PanamaTest, PaddingByteIsOneUnlessTheCallerSetsAnother) {
               "35E989E8438424AAEEC8A5AE3BFC4DCE29396FA2879F288D1528C3623A06D259");
 }
 
-INSTANTIATE_TEST_SUITE_P(Code, PanamaTest, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Vector" : "Portable";
+INSTANTIATE_TEST_SUITE_P(Code, PanamaTest,
+                         testing::Values(TPanamaCodePath::Portable, TPanamaCodePath::Avx2,
+                                         TPanamaCodePath::Avx512),
+                         [](const testing::TestParamInfo<TPanamaCodePath>& info) {
+                             switch (info.param) {
+                             case TPanamaCodePath::Portable:
+                                 return "Portable";
+                             case TPanamaCodePath::Avx2:
+                                 return "Avx2";
+                             case TPanamaCodePath::Avx512:
+                                 return "Avx512";
+                             }
+                             return "Unknown";
                          });
 
 } // namespace
