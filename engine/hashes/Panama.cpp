@@ -155,10 +155,15 @@ const TPanamaCode PortableCode = {
 
 const TPanamaCode Avx2Code = {&PushBlocksAvx2, &PullIterationsAvx2};
 
-// With AVX-512 the state lives in two registers: a0..a15 in the lanes of A,
-// a16 in lane 0 of S (its other lanes are ignored). Every step of rho is then
-// a handful of whole-register operations: lane permutations across A and S,
-// rotations by a vector of amounts, and three-input logic.
+// With AVX-512 the state lives in registers as three overlapping copies,
+// A0 = a0..a15, A1 = a1..a16 and A2 = a2..a16, a0 (lane i of Ak holds
+// a_(i+k) mod 17), and S with a16 in lane 0 (its other lanes are ignored).
+// gamma then needs no lane movement: gamma_0..15 is A0 ^ (A1 | ~A2), and
+// gamma_16 lane 0 of S ^ (A0 | ~A1). pi and theta together are permutations
+// of gamma rotated by a vector of amounts: with Pm holding p_(i+m) mod 17 in
+// lane i, the new Ak is Pk ^ Pk+1 ^ Pk+4 plus sigma's inputs, so the three
+// copies come out of seven such permutations directly. One iteration is then
+// a permutation, a rotation and three-input logic deep.
 
 // Sixteen lane values: lane indices for the permutations (16 to 31 pick from
 // the second register) or rotation amounts.
@@ -173,29 +178,35 @@ template <class F> constexpr TLanes MakeLanes(F f) {
     return lanes;
 }
 
-// pi takes p_i from gamma_(7i mod 17), rotated left by i(i+1)/2 mod 32.
-constexpr int PiSource(int i) {
-    return 7 * (i % 17) % 17;
+// pi takes p_j from gamma_(7j mod 17), rotated left by j(j+1)/2 mod 32.
+constexpr int PiSource(int j) {
+    return 7 * (j % 17) % 17;
 }
-constexpr int PiShift(int i) {
-    return (i % 17) * (i % 17 + 1) / 2 % 32;
+constexpr int PiShift(int j) {
+    return (j % 17) * (j % 17 + 1) / 2 % 32;
 }
 
-constexpr TLanes GammaNext1 = MakeLanes([](int i) { return i + 1; });
-constexpr TLanes GammaNext2 = MakeLanes([](int i) { return (i + 2) % 17; });
-// theta needs p_i, p_i+1 and p_i+4: three permutations of gamma.
-constexpr TLanes PiSource0 = MakeLanes([](int i) { return PiSource(i); });
-constexpr TLanes PiSource1 = MakeLanes([](int i) { return PiSource(i + 1); });
-constexpr TLanes PiSource4 = MakeLanes([](int i) { return PiSource(i + 4); });
-constexpr TLanes PiShift0 = MakeLanes([](int i) { return PiShift(i); });
-constexpr TLanes PiShift1 = MakeLanes([](int i) { return PiShift(i + 1); });
-constexpr TLanes PiShift4 = MakeLanes([](int i) { return PiShift(i + 4); });
-// sigma's inputs from x (first register) and y (second): lane 0 takes a zero
-// lane of x, lanes 1..8 x0..x7, lanes 9..15 y0..y6; y7 goes to S.
-constexpr TLanes SigmaInput = MakeLanes([](int i) {
-    return i == 0 ? 8 : i <= 8 ? i - 1 : 16 + i - 9;
-});
-constexpr TLanes SigmaConstant = MakeLanes([](int i) { return i == 0 ? 1 : 0; });
+// Ak from a0..a15 and a16 in the lanes of two registers.
+template <int K> constexpr TLanes StateCopy = MakeLanes([](int i) { return (i + K) % 17; });
+
+template <int M> constexpr TLanes PiSources = MakeLanes([](int i) { return PiSource(i + M); });
+template <int M> constexpr TLanes PiShifts = MakeLanes([](int i) { return PiShift(i + M); });
+// p16 alone, in lane 0.
+constexpr TLanes Pi16Source = MakeLanes([](int) { return PiSource(16); });
+constexpr TLanes Pi16Shift = MakeLanes([](int) { return PiShift(16); });
+
+// sigma's inputs for Ak, from x in lanes 0..7 of the first register and y in
+// those of the second: a1..a8 take x0..x7, a9..a16 y0..y7, a0 a zero lane of x.
+constexpr int SigmaSource(int j) {
+    j %= 17;
+    return j == 0 ? 8 : j <= 8 ? j - 1 : 16 + j - 9;
+}
+template <int K>
+constexpr TLanes SigmaSources = MakeLanes([](int i) { return SigmaSource(i + K); });
+// The constant 1 of sigma goes to a0.
+template <int K>
+constexpr TLanes SigmaConstants = MakeLanes([](int i) { return (i + K) % 17 == 0 ? 1 : 0; });
+constexpr TLanes SigmaSource16 = MakeLanes([](int) { return SigmaSource(16); });
 
 // Three-input logic tables: bit (a << 2 | b << 1 | c) holds the result.
 constexpr int GammaLogic = 0x2D; // a ^ (b | ~c)
@@ -213,36 +224,52 @@ constexpr __mmask16 EightLanes = 0x00FF;
     return _mm512_load_si512(lanes.Lane);
 }
 
-[[AVX512_INLINE]] inline __m512i Turn(__m512i high, __m512i low, int lanes) {
-    return _mm512_maskz_alignr_epi32(AllLanes, high, low, lanes);
-}
-
 // Eight words from memory in lanes 0..7, the other lanes zero.
 [[AVX512_INLINE]] inline __m512i LoadEight(const void* words) {
     return _mm512_maskz_loadu_epi32(EightLanes, words);
 }
 
-[[AVX512_INLINE]] inline __m512i Pi(__m512i g, __m512i g16, const TLanes& source,
-                                    const TLanes& shift) {
-    return _mm512_maskz_rolv_epi32(AllLanes, _mm512_permutex2var_epi32(g, LoadLanes(source), g16),
-                                   LoadLanes(shift));
+struct TState512 {
+    __m512i A0, A1, A2, S;
+};
+
+[[AVX512_INLINE]] inline TState512 LoadState(const TState& state) {
+    const __m512i a0 = _mm512_loadu_si512(state);
+    const __m512i s = _mm512_maskz_loadu_epi32(1, state + 16);
+    return {a0, _mm512_loadu_si512(state + 1),
+            _mm512_permutex2var_epi32(a0, LoadLanes(StateCopy<2>), s), s};
+}
+
+[[AVX512_INLINE]] inline __m512i Pi(__m512i g, __m512i g16, const TLanes& sources,
+                                    const TLanes& shifts) {
+    return _mm512_maskz_rolv_epi32(AllLanes, _mm512_permutex2var_epi32(g, LoadLanes(sources), g16),
+                                   LoadLanes(shifts));
+}
+
+// The new Ak: theta's three words and sigma's input and constant.
+template <int K>
+[[AVX512_INLINE]] inline __m512i NextCopy(const __m512i (&p)[7], __m512i x, __m512i y) {
+    const __m512i input = _mm512_permutex2var_epi32(x, LoadLanes(SigmaSources<K>), y);
+    const __m512i theta = _mm512_ternarylogic_epi32(p[K], p[K + 1], p[K + 4], Xor3Logic);
+    return _mm512_ternarylogic_epi32(theta, input, LoadLanes(SigmaConstants<K>), Xor3Logic);
 }
 
 // rho with the inputs x and y in lanes 0..7, zeros above.
-[[AVX512_INLINE]] inline void Rho512(__m512i& a, __m512i& s, __m512i x, __m512i y) {
-    const __m512i a1 = _mm512_permutex2var_epi32(a, LoadLanes(GammaNext1), s);
-    const __m512i a2 = _mm512_permutex2var_epi32(a, LoadLanes(GammaNext2), s);
-    const __m512i g = _mm512_ternarylogic_epi32(a, a1, a2, GammaLogic);
-    const __m512i g16 = _mm512_ternarylogic_epi32(s, a, a1, GammaLogic);
-    const __m512i p0 = Pi(g, g16, PiSource0, PiShift0);
-    const __m512i p1 = Pi(g, g16, PiSource1, PiShift1);
-    const __m512i p4 = Pi(g, g16, PiSource4, PiShift4);
-    const __m512i t = _mm512_ternarylogic_epi32(p0, p1, p4, Xor3Logic);
-    // t16 = p16 ^ p0 ^ p3: p16 is lane 15 of p1, p3 lane 3 of p0.
-    const __m512i t16 = _mm512_ternarylogic_epi32(p0, Turn(p0, p0, 3), Turn(p1, p1, 15), Xor3Logic);
-    const __m512i xy = _mm512_permutex2var_epi32(x, LoadLanes(SigmaInput), y);
-    a = _mm512_ternarylogic_epi32(t, xy, LoadLanes(SigmaConstant), Xor3Logic);
-    s = _mm512_xor_si512(t16, Turn(y, y, 7));
+[[AVX512_INLINE]] inline void Rho512(TState512& a, __m512i x, __m512i y) {
+    const __m512i g = _mm512_ternarylogic_epi32(a.A0, a.A1, a.A2, GammaLogic);
+    const __m512i g16 = _mm512_ternarylogic_epi32(a.S, a.A0, a.A1, GammaLogic);
+    const __m512i p[7] = {
+        Pi(g, g16, PiSources<0>, PiShifts<0>), Pi(g, g16, PiSources<1>, PiShifts<1>),
+        Pi(g, g16, PiSources<2>, PiShifts<2>), Pi(g, g16, PiSources<3>, PiShifts<3>),
+        Pi(g, g16, PiSources<4>, PiShifts<4>), Pi(g, g16, PiSources<5>, PiShifts<5>),
+        Pi(g, g16, PiSources<6>, PiShifts<6>)};
+    // a16 = p16 ^ p0 ^ p3 ^ y7 in lane 0.
+    const __m512i p16 = Pi(g, g16, Pi16Source, Pi16Shift);
+    a.S = _mm512_xor_si512(_mm512_ternarylogic_epi32(p16, p[0], p[3], Xor3Logic),
+                           _mm512_permutex2var_epi32(x, LoadLanes(SigmaSource16), y));
+    a.A0 = NextCopy<0>(p, x, y);
+    a.A1 = NextCopy<1>(p, x, y);
+    a.A2 = NextCopy<2>(p, x, y);
 }
 
 // lambda on the ring, which has just turned (tap - 1).
@@ -259,35 +286,34 @@ constexpr __mmask16 EightLanes = 0x00FF;
                                                       std::uint32_t& tapRef,
                                                       const std::uint8_t* blocks,
                                                       std::size_t count) {
-    __m512i a = _mm512_loadu_si512(state);
-    __m512i s = _mm512_maskz_loadu_epi32(1, state + 16);
+    TState512 a = LoadState(state);
     std::uint32_t tap = tapRef;
     for (; count > 0; --count, blocks += THash_Panama::BlockSize()) {
         const std::uint32_t* y = ring[(tap + 16) & RingMask];
         tap = (tap - 1) & RingMask;
         Lambda256(ring, tap, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blocks)));
-        Rho512(a, s, LoadEight(blocks), LoadEight(y));
+        Rho512(a, LoadEight(blocks), LoadEight(y));
     }
-    _mm512_storeu_si512(state, a);
-    _mm512_mask_storeu_epi32(state + 16, 1, s);
+    _mm512_storeu_si512(state, a.A0);
+    _mm512_mask_storeu_epi32(state + 16, 1, a.S);
     tapRef = tap;
 }
 
 [[gnu::target("avx512f,avx2")]] void PullIterationsAvx512(TStage* ring, TState& state,
                                                           std::uint32_t& tapRef) {
-    __m512i a = _mm512_loadu_si512(state);
-    __m512i s = _mm512_maskz_loadu_epi32(1, state + 16);
+    TState512 a = LoadState(state);
     std::uint32_t tap = tapRef;
     for (int i = 0; i < 32; ++i) {
         const std::uint32_t* x = ring[(tap + 4) & RingMask];
         const std::uint32_t* y = ring[(tap + 16) & RingMask];
         tap = (tap - 1) & RingMask;
-        // q = a1..a8
-        Lambda256(ring, tap, _mm512_maskz_extracti64x4_epi64(0x0F, Turn(a, a, 1), 0));
-        Rho512(a, s, LoadEight(x), LoadEight(y));
+        // q = a1..a8, the low half of A1.
+        Lambda256(ring, tap, _mm512_maskz_extracti64x4_epi64(0x0F, a.A1, 0));
+        Rho512(a, LoadEight(x), LoadEight(y));
     }
-    // a9..a15 and a16 as the digest words 0 to 7.
-    _mm512_mask_storeu_epi32(state, EightLanes, Turn(s, a, 9));
+    // a9..a16, lanes 8..15 of A1, as the digest words 0 to 7.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(state),
+                        _mm512_maskz_extracti64x4_epi64(0x0F, a.A1, 1));
     tapRef = tap;
 }
 
