@@ -5,7 +5,6 @@
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
-#include <type_traits>
 #include <utility>
 
 const THashClass THash_Panama::ClassRef = MakeHashClass<THash_Panama>("THash_Panama");
