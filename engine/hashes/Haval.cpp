@@ -72,8 +72,9 @@ constexpr const TPhi& PhiRow(int passes, int pass) {
 // The Boolean functions f1 to f5 of the paper, in the factored forms of the
 // designers' reference code.
 template <int Pass>
-inline std::uint32_t F(std::uint32_t x6, std::uint32_t x5, std::uint32_t x4, std::uint32_t x3,
-                       std::uint32_t x2, std::uint32_t x1, std::uint32_t x0) {
+[[gnu::always_inline]] inline std::uint32_t F(std::uint32_t x6, std::uint32_t x5, std::uint32_t x4,
+                                              std::uint32_t x3, std::uint32_t x2, std::uint32_t x1,
+                                              std::uint32_t x0) {
     if constexpr (Pass == 1) {
         return (x1 & (x0 ^ x4)) ^ (x2 & x5) ^ (x3 & x6) ^ x0;
     } else if constexpr (Pass == 2) {
@@ -110,14 +111,14 @@ template <int Passes, int Pass, int J>
 }
 
 template <int Passes, int Pass, int... J>
-inline void PassSteps(std::uint32_t (&t)[8], const std::uint8_t* block,
-                      std::integer_sequence<int, J...>) {
+[[gnu::always_inline]] inline void PassSteps(std::uint32_t (&t)[8], const std::uint8_t* block,
+                                             std::integer_sequence<int, J...>) {
     (Step<Passes, Pass, J>(t, block), ...);
 }
 
 template <int Passes, int... Pass>
-inline void AllPasses(std::uint32_t (&t)[8], const std::uint8_t* block,
-                      std::integer_sequence<int, Pass...>) {
+[[gnu::always_inline]] inline void AllPasses(std::uint32_t (&t)[8], const std::uint8_t* block,
+                                             std::integer_sequence<int, Pass...>) {
     (PassSteps<Passes, Pass + 1>(t, block, std::make_integer_sequence<int, 32>{}), ...);
 }
 
