@@ -2,6 +2,7 @@
 
 #include "../EngineData.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -24,27 +25,45 @@ template <class T> [[gnu::always_inline]] inline T Opaque(T value) {
     return value;
 }
 
+// The low byte of every S-box entry: the index chain of the mixing function
+// reads it with an unscaled index, a cycle sooner than from the box itself.
+const std::array<std::uint8_t, 16 * 256> SnefruLowBytes = [] {
+    std::array<std::uint8_t, 16 * 256> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(SnefruSBox[i]);
+    return bytes;
+}();
+
+// The S-box pair of one pass, as words and as the bytes of the words.
+struct TBoxPair {
+    const std::uint32_t* Words[2];
+    const std::uint8_t* LowBytes[2];
+    const std::uint8_t* Bytes[2]; // byte k of entry e is byte 4e + k (little-endian words)
+};
+
 // One sub-pass of the mixing function: step i takes the entry e of box 0
 // (steps 0, 1 of every four) or box 1 (steps 2, 3) chosen by the low byte of
 // w[i] into both neighbours of w[i]; then every word is rotated right by Shift.
 // The low byte of w[i] is that of the word at the start of the sub-pass xor
-// that of the previous step's entry, read as a byte straight from the box, so
-// that the chain from one step to the next is one byte load and one xor. On
-// entry index holds the low byte of w[0]; on return, that of the next
-// sub-pass's w[0], which is byte Shift / 8 of w[0] before the rotation.
+// that of the previous step's entry, read as a byte of its own, so that the
+// chain from one step to the next is one byte load and one xor. On entry
+// index holds the low byte of w[0]; on return, that of the next sub-pass's
+// w[0], which is byte Shift / 8 of w[0] before the rotation.
 template <int Shift, std::size_t... I>
-[[gnu::always_inline]] inline void
-SubPass(std::uint32_t (&w)[16], std::size_t& index, const std::uint32_t* const (&boxes)[2],
-        const std::uint8_t* const (&boxBytes)[2], std::index_sequence<I...>) {
+[[gnu::always_inline]] inline void SubPass(std::uint32_t (&w)[16], std::size_t& index,
+                                           const TBoxPair& boxes, std::index_sequence<I...>) {
     auto step = [&](auto i) {
         constexpr std::size_t Index = decltype(i)::value;
         constexpr std::size_t Box = (Index >> 1) & 1;
-        const std::uint32_t e = boxes[Box][index];
-        // The byte of e that meets the byte of the word read next.
-        constexpr int Byte = Index < 15 ? 0 : Shift / 8;
         constexpr std::size_t Next = (Index + 1) % 16;
-        index =
-            ((w[Next] >> (8 * Byte)) & 0xFF) ^ Opaque<std::size_t>(boxBytes[Box][4 * index + Byte]);
+        const std::uint32_t e = boxes.Words[Box][index];
+        if constexpr (Index < 15) {
+            index = (w[Next] & 0xFF) ^ Opaque<std::size_t>(boxes.LowBytes[Box][index]);
+        } else {
+            constexpr int Byte = Shift / 8;
+            index = ((w[Next] >> (8 * Byte)) & 0xFF) ^
+                    Opaque<std::size_t>(boxes.Bytes[Box][4 * index + Byte]);
+        }
         w[(Index + 15) % 16] ^= e;
         w[Next] ^= e;
     };
@@ -57,17 +76,16 @@ SubPass(std::uint32_t (&w)[16], std::size_t& index, const std::uint32_t* const (
 [[gnu::always_inline]] inline void Mix(std::uint32_t (&w)[16], std::int32_t passes) {
     std::size_t index = w[0] & 0xFF;
     for (std::int32_t pass = 0; pass < passes; ++pass) {
-        const std::uint32_t* const boxes[2] = {SnefruSBox + 512 * pass,
-                                               SnefruSBox + 512 * pass + 256};
-        // Byte k of entry e is byte 4e + k of the box (the words are little-endian).
-        const std::uint8_t* const boxBytes[2] = {
-            Opaque(reinterpret_cast<const std::uint8_t*>(boxes[0])),
-            Opaque(reinterpret_cast<const std::uint8_t*>(boxes[1]))};
+        const std::uint32_t* words = SnefruSBox + 512 * pass;
+        const std::uint8_t* lowBytes = SnefruLowBytes.data() + 512 * pass;
+        const auto* bytes = Opaque(reinterpret_cast<const std::uint8_t*>(words));
+        const TBoxPair boxes = {
+            {words, words + 256}, {lowBytes, lowBytes + 256}, {bytes, bytes + 4 * 256}};
         constexpr auto steps = std::make_index_sequence<16>{};
-        SubPass<16>(w, index, boxes, boxBytes, steps);
-        SubPass<8>(w, index, boxes, boxBytes, steps);
-        SubPass<16>(w, index, boxes, boxBytes, steps);
-        SubPass<24>(w, index, boxes, boxBytes, steps);
+        SubPass<16>(w, index, boxes, steps);
+        SubPass<8>(w, index, boxes, steps);
+        SubPass<16>(w, index, boxes, steps);
+        SubPass<24>(w, index, boxes, steps);
     }
 }
 
