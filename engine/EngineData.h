@@ -16,5 +16,6 @@ extern const std::uint64_t SHA512RoundConstants[80];
 extern const std::uint64_t TigerSBox[4 * 256];
 
 // Snefru S-boxes
+extern const std::uint32_t SnefruSBox[16 * 256];
 
 // HAVAL constants

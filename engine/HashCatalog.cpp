@@ -40,19 +40,19 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
 
     {"SHA512", &THash_SHA512::ClassRef},
 
-    {"Haval128", nullptr},
+    {"Haval128", &THash_Haval128::ClassRef},
 
-    {"Haval160", nullptr},
+    {"Haval160", &THash_Haval160::ClassRef},
 
-    {"Haval192", nullptr},
+    {"Haval192", &THash_Haval192::ClassRef},
 
-    {"Haval224", nullptr},
+    {"Haval224", &THash_Haval224::ClassRef},
 
-    {"Haval256", nullptr},
+    {"Haval256", &THash_Haval256::ClassRef},
 
     {"Tiger", &THash_Tiger::ClassRef},
 
-    {"Panama", nullptr},
+    {"Panama", &THash_Panama::ClassRef},
 
     {"Whirlpool", &THash_Whirlpool::ClassRef},
 
@@ -60,9 +60,9 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
 
     {"Square", &THash_Square::ClassRef},
 
-    {"Snefru128", nullptr},
+    {"Snefru128", &THash_Snefru128::ClassRef},
 
-    {"Snefru256", nullptr},
+    {"Snefru256", &THash_Snefru256::ClassRef},
 
     {"Sapphire", &THash_Sapphire::ClassRef},
 }};

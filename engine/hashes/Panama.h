@@ -1,3 +1,47 @@
+// Panama (J. Daemen, C. Clapp, "Fast Hashing and Stream Encryption with
+// PANAMA", FSE 1998) used as a hash: push iterations over 32-byte blocks,
+// 32 pull iterations, a 256-bit digest.
 #pragma once
 
 #include "../EngineHash.h"
+
+class THash_Panama : public THash {
+public:
+    static const THashClass ClassRef;
+    const THashClass& ClassType() const override { return ClassRef; }
+    ~THash_Panama() override;
+
+    static constexpr std::int32_t DigestSize() { return 32; }
+    static constexpr std::int32_t BlockSize() { return 32; }
+    const std::uint8_t* Digest() const override;
+
+    static constexpr std::int32_t Stages = 32;
+    static constexpr std::int32_t StageWords = 8;
+    static constexpr std::int32_t StateWords = 17;
+
+protected:
+    // One push iteration per block.
+    void TransformBlock(const std::uint8_t* block) override;
+    void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override;
+    void InitState() override;
+    void FinishState() override;
+
+private:
+    // The 32 pull iterations; leaves the digest in words 0 to 7 of FDigest.
+    void PullIterations();
+
+    // The buffer as a ring: stage j is entry (FTap + j) mod 32.
+    std::uint32_t FLFSRBuffer[Stages][StageWords] = {};
+    // The state a0..a16; after Done its words 0 to 7 are the digest.
+    std::uint32_t FDigest[StateWords] = {};
+    std::uint32_t FTap = 0;
+};
+
+// Test seam: the instruction sets THash_Panama's iterations are compiled for.
+// At start it takes the best one the processor has; tests switch between them
+// to check each. No computation may be running meanwhile.
+enum class TPanamaCodePath { Portable, Avx2, Avx512 };
+bool PanamaCodePathAvailable(TPanamaCodePath path);
+// An unavailable path falls back to the portable code.
+void UsePanamaCodePath(TPanamaCodePath path);
+void UseBestPanamaCodePath();
