@@ -34,6 +34,8 @@ TCpuFeatures DetectCpuFeatures() {
     features.Avx = ymmSaved && (ecx & bit_AVX) != 0;
     if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) {
         features.Sha = (ebx & bit_SHA) != 0;
+        features.Avx2 = ymmSaved && (ebx & bit_AVX2) != 0;
+        features.Bmi = (ebx & bit_BMI) != 0;
         features.Bmi2 = (ebx & bit_BMI2) != 0;
         features.Avx512 = zmmSaved && (ebx & bit_AVX512F) != 0 && (ebx & bit_AVX512VL) != 0;
     }
@@ -44,7 +46,7 @@ TCpuFeatures DetectCpuFeatures() {
 // The detected features restricted to a level and those below it.
 TCpuFeatures UpToLevel(TCpuFeatures features, TCpuLevel level) {
     if (level < TCpuLevel::Avx512) features.Avx512 = false;
-    if (level < TCpuLevel::Avx) features.Avx = features.Bmi2 = false;
+    if (level < TCpuLevel::Avx) features.Avx = features.Avx2 = features.Bmi = features.Bmi2 = false;
     if (level < TCpuLevel::Sse) features.Ssse3 = features.Sse41 = features.Sha = false;
     return features;
 }

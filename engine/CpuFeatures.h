@@ -7,6 +7,8 @@ struct TCpuFeatures {
     bool Sse41 = false;  // blends and lane extracts
     bool Sha = false;    // SHA-1 and SHA-256 instructions
     bool Avx = false;    // three-operand vector instructions, enabled by the OS
+    bool Avx2 = false;   // 256-bit integer vectors
+    bool Bmi = false;    // and-not (andn)
     bool Bmi2 = false;   // rotates without flags (rorx)
     bool Avx512 = false; // AVX-512 F and VL, enabled by the OS
 
@@ -17,7 +19,7 @@ struct TCpuFeatures {
 const TCpuFeatures& CpuFeatures();
 
 // The extensions in groups, each level adding to the one before: SSSE3,
-// SSE4.1 and SHA; AVX and BMI2; AVX-512.
+// SSE4.1 and SHA; AVX, AVX2, BMI and BMI2; AVX-512.
 enum class TCpuLevel { Portable, Sse, Avx, Avx512, Highest = Avx512 };
 
 // Whether the processor has any extension that the level adds.

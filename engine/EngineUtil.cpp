@@ -22,11 +22,25 @@ void* TEngineObject::operator new(std::size_t size) {
     return memory;
 }
 
+void* TEngineObject::operator new(std::size_t size, std::align_val_t alignment) {
+    void* memory = ::operator new(size, alignment);
+    std::memset(memory, 0, size);
+    return memory;
+}
+
 void TEngineObject::operator delete(void* memory, std::size_t size) noexcept {
     if (memory == nullptr) return;
     SecureMemset(memory, 0, size);
     NotifyRelease(memory, size);
     ::operator delete(memory, size);
+}
+
+void TEngineObject::operator delete(void* memory, std::size_t size,
+                                    std::align_val_t alignment) noexcept {
+    if (memory == nullptr) return;
+    SecureMemset(memory, 0, size);
+    NotifyRelease(memory, size);
+    ::operator delete(memory, size, alignment);
 }
 
 void SetReleaseObserver(TReleaseObserver observer) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -21,7 +22,10 @@ public:
     constexpr virtual ~TEngineObject() = default;
 
     static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
     static void operator delete(void* memory, std::size_t size) noexcept;
+    static void operator delete(void* memory, std::size_t size,
+                                std::align_val_t alignment) noexcept;
 };
 
 // The engine's own failures.

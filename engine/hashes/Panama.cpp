@@ -1,5 +1,7 @@
 #include "Panama.h"
 
+#include "../CpuFeatures.h"
+
 #include <bit>
 #include <cstring>
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -320,55 +322,20 @@ template <int K>
 
 const TPanamaCode Avx512Code = {&PushBlocksAvx512, &PullIterationsAvx512};
 
-bool HasCode(TPanamaCodePath path) {
-    switch (path) {
-    case TPanamaCodePath::Portable:
-        return true;
-    case TPanamaCodePath::Avx2:
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-               __builtin_cpu_supports("bmi2");
-    case TPanamaCodePath::Avx512:
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2");
-    }
-    return false;
-}
-
-const TPanamaCode& CodeFor(TPanamaCodePath path) {
-    return path == TPanamaCodePath::Avx512 ? Avx512Code
-           : path == TPanamaCodePath::Avx2 ? Avx2Code
-                                           : PortableCode;
+// The best code that the processor offers within the engine's CPU level.
+const TPanamaCode& CurrentCode() {
+    const TCpuFeatures& cpu = CpuFeatures();
+    if (cpu.Avx512 && cpu.Avx2) return Avx512Code;
+    if (cpu.Avx2 && cpu.Bmi && cpu.Bmi2) return Avx2Code;
+    return PortableCode;
 }
 #else
-bool HasCode(TPanamaCodePath path) {
-    return path == TPanamaCodePath::Portable;
-}
-
-const TPanamaCode& CodeFor(TPanamaCodePath) {
+const TPanamaCode& CurrentCode() {
     return PortableCode;
 }
 #endif
 
-TPanamaCodePath BestPath() {
-    for (TPanamaCodePath path : {TPanamaCodePath::Avx512, TPanamaCodePath::Avx2})
-        if (HasCode(path)) return path;
-    return TPanamaCodePath::Portable;
-}
-
-const TPanamaCode* Code = &CodeFor(BestPath());
-
 } // namespace
-
-bool PanamaCodePathAvailable(TPanamaCodePath path) {
-    return HasCode(path);
-}
-
-void UsePanamaCodePath(TPanamaCodePath path) {
-    Code = &CodeFor(HasCode(path) ? path : TPanamaCodePath::Portable);
-}
-
-void UseBestPanamaCodePath() {
-    Code = &CodeFor(BestPath());
-}
 
 THash_Panama::~THash_Panama() {
     WipeBuffer(FLFSRBuffer, sizeof FLFSRBuffer);
@@ -386,15 +353,15 @@ void THash_Panama::InitState() {
 }
 
 void THash_Panama::TransformBlock(const std::uint8_t* block) {
-    Code->PushBlocks(FLFSRBuffer, FDigest, FTap, block, 1);
+    CurrentCode().PushBlocks(FLFSRBuffer, FDigest, FTap, block, 1);
 }
 
 void THash_Panama::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
-    Code->PushBlocks(FLFSRBuffer, FDigest, FTap, blocks, count);
+    CurrentCode().PushBlocks(FLFSRBuffer, FDigest, FTap, blocks, count);
 }
 
 void THash_Panama::PullIterations() {
-    Code->PullIterations(FLFSRBuffer, FDigest, FTap);
+    CurrentCode().PullIterations(FLFSRBuffer, FDigest, FTap);
 }
 
 void THash_Panama::FinishState() {

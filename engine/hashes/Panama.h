@@ -36,12 +36,3 @@ private:
     std::uint32_t FDigest[StateWords] = {};
     std::uint32_t FTap = 0;
 };
-
-// Test seam: the instruction sets THash_Panama's iterations are compiled for.
-// At start it takes the best one the processor has; tests switch between them
-// to check each. No computation may be running meanwhile.
-enum class TPanamaCodePath { Portable, Avx2, Avx512 };
-bool PanamaCodePathAvailable(TPanamaCodePath path);
-// An unavailable path falls back to the portable code.
-void UsePanamaCodePath(TPanamaCodePath path);
-void UseBestPanamaCodePath();

@@ -18,15 +18,6 @@ void PrintTo(const THashAlgorithm& algorithm, std::ostream* out) {
     *out << algorithm.Name;
 }
 
-const char* LevelName(TCpuLevel level) {
-    static const char* const names[] = {"Portable", "Sse", "Avx", "Avx512"};
-    return names[static_cast<int>(level)];
-}
-
-void PrintTo(TCpuLevel level, std::ostream* out) {
-    *out << LevelName(level);
-}
-
 namespace {
 
 struct TVector {
@@ -168,7 +159,7 @@ TEST_P(HashClassTest, DescriptorMatchesInstance) {
 
 std::string TestName(const testing::TestParamInfo<HashClassTest::ParamType>& info) {
     return std::string(std::get<THashAlgorithm>(info.param).Name) + "_" +
-           LevelName(std::get<TCpuLevel>(info.param));
+           CpuLevelName(std::get<TCpuLevel>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllAlgorithms, HashClassTest,

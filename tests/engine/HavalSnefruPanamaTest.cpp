@@ -5,6 +5,7 @@
 // implementations (PHP's hash extension and mhash for HAVAL, RHash for Snefru,
 // Crypto++ for Panama); those of non-standard settings (parameters changed
 // part-way, other padding bytes) from a separate model written from the papers.
+#include "CpuFeatures.h"
 #include "TestSupport.h"
 #include "hashes/Haval.h"
 #include "hashes/Panama.h"
@@ -259,14 +260,14 @@ TEST(SnefruTest, PaddingByteIsNotUsed) {
 
 // ---- Panama -----------------------------------------------------------------
 
-// Every Panama case runs with each code path the processor can run.
-class PanamaTest : public testing::TestWithParam<TPanamaCodePath> {
+// Every Panama case runs at each CPU level the processor has.
+class PanamaTest : public testing::TestWithParam<TCpuLevel> {
 protected:
     void SetUp() override {
-        if (!PanamaCodePathAvailable(GetParam())) GTEST_SKIP() << "not on this processor";
-        UsePanamaCodePath(GetParam());
+        if (!CpuHasLevel(GetParam())) GTEST_SKIP() << "not on this processor";
+        SetCpuLevelLimit(GetParam());
     }
-    void TearDown() override { UseBestPanamaCodePath(); }
+    void TearDown() override { SetCpuLevelLimit(TCpuLevel::Highest); }
 };
 
 TEST_P(PanamaTest, FinishingAroundTheBlockSize) {
@@ -313,19 +314,10 @@ TEST_P(PanamaTest, PaddingByteIsOneUnlessTheCallerSetsAnother) {
               "35E989E8438424AAEEC8A5AE3BFC4DCE29396FA2879F288D1528C3623A06D259");
 }
 
-INSTANTIATE_TEST_SUITE_P(Code, PanamaTest,
-                         testing::Values(TPanamaCodePath::Portable, TPanamaCodePath::Avx2,
-                                         TPanamaCodePath::Avx512),
-                         [](const testing::TestParamInfo<TPanamaCodePath>& info) {
-                             switch (info.param) {
-                             case TPanamaCodePath::Portable:
-                                 return "Portable";
-                             case TPanamaCodePath::Avx2:
-                                 return "Avx2";
-                             case TPanamaCodePath::Avx512:
-                                 return "Avx512";
-                             }
-                             return "Unknown";
+INSTANTIATE_TEST_SUITE_P(Cpu, PanamaTest,
+                         testing::Values(TCpuLevel::Portable, TCpuLevel::Avx, TCpuLevel::Avx512),
+                         [](const testing::TestParamInfo<TCpuLevel>& info) {
+                             return CpuLevelName(info.param);
                          });
 
 } // namespace
