@@ -36,15 +36,22 @@ struct TUsageError {
     std::string Message;
 };
 
+// How much the check mode says; as in coreutils the last of --quiet, --status
+// and --warn holds.
+enum class TVerbosity {
+    Normal,
+    Quiet,  // no "OK" lines
+    Status, // nothing but errors about unreadable files
+    Warn,   // also each improperly formatted line
+};
+
 struct TOptions {
     std::vector<const THashAlgorithm*> Algorithms; // from -a, in the given order
     bool All = false;
     bool Tag = false;
     bool Check = false;
-    bool Quiet = false;
-    bool Status = false;
+    TVerbosity Verbosity = TVerbosity::Normal;
     bool Strict = false;
-    bool Warn = false;
     bool IgnoreMissing = false;
     bool List = false;
     bool Help = false;
@@ -132,6 +139,7 @@ TOptions ParseOptions(int argc, char** argv) {
         {nullptr, 0, nullptr, 0},
     };
     TOptions options;
+    const char* verbosityOption = nullptr;
     opterr = 0;
     int option;
     while ((option = ::getopt_long(argc, argv, ":a:cwj:h", LongOptions, nullptr)) != -1) {
@@ -149,16 +157,19 @@ TOptions ParseOptions(int argc, char** argv) {
             options.Check = true;
             break;
         case OptQuiet:
-            options.Quiet = true;
+            options.Verbosity = TVerbosity::Quiet;
+            verbosityOption = "--quiet";
             break;
         case OptStatus:
-            options.Status = true;
+            options.Verbosity = TVerbosity::Status;
+            verbosityOption = "--status";
             break;
         case OptStrict:
             options.Strict = true;
             break;
         case 'w':
-            options.Warn = true;
+            options.Verbosity = TVerbosity::Warn;
+            verbosityOption = "--warn";
             break;
         case OptIgnoreMissing:
             options.IgnoreMissing = true;
@@ -203,10 +214,8 @@ TOptions ParseOptions(int argc, char** argv) {
             throw TUsageError{std::string("the ") + name +
                               " option is meaningful only when verifying checksums"};
     };
-    checkOnly(options.Quiet, "--quiet");
-    checkOnly(options.Status, "--status");
+    if (verbosityOption != nullptr) checkOnly(true, verbosityOption);
     checkOnly(options.Strict, "--strict");
-    checkOnly(options.Warn, "--warn");
     checkOnly(options.IgnoreMissing, "--ignore-missing");
     if (options.Tag && modes > 0)
         throw TUsageError{"the --tag option is meaningful only when printing checksums"};
@@ -336,7 +345,7 @@ class TVornsum {
 public:
     explicit TVornsum(TOptions options)
         : FOptions(std::move(options)),
-          FProgress(!FOptions.Status && ::isatty(STDERR_FILENO) == 1) {}
+          FProgress(FOptions.Verbosity != TVerbosity::Status && ::isatty(STDERR_FILENO) == 1) {}
 
     int Run();
 
@@ -475,7 +484,8 @@ TCheckOutput TVornsum::CheckGroup(const TCheckGroup& group) {
                 ++output.Mismatched;
                 output.WhirlpoolMismatch |= std::string_view(algorithms[i]->Name) == "Whirlpool";
             }
-            if (!FOptions.Status && (!match || !FOptions.Quiet))
+            if (FOptions.Verbosity != TVerbosity::Status &&
+                (!match || FOptions.Verbosity != TVerbosity::Quiet))
                 output.Out(FormatResultLine(fileName, match ? "OK" : "FAILED"));
         }
     } catch (const std::exception& error) {
@@ -486,7 +496,8 @@ TCheckOutput TVornsum::CheckGroup(const TCheckGroup& group) {
         for (std::size_t i = 0; i < group.Items.size(); ++i) {
             ++output.Unreadable;
             output.Err(QuoteName(fileName) + ": " + error.what());
-            if (!FOptions.Status) output.Out(FormatResultLine(fileName, "FAILED open or read"));
+            if (FOptions.Verbosity != TVerbosity::Status)
+                output.Out(FormatResultLine(fileName, "FAILED open or read"));
         }
     }
     return output;
@@ -517,7 +528,8 @@ bool TVornsum::CheckFile(const std::string& sumFile) {
         tally.Matched |= output.Matched > 0;
         tally.Mismatched += output.Mismatched;
         tally.Unreadable += output.Unreadable;
-        if (output.WhirlpoolMismatch && !FWhirlpoolNoted && !FOptions.Status) {
+        if (output.WhirlpoolMismatch && !FWhirlpoolNoted &&
+            FOptions.Verbosity != TVerbosity::Status) {
             FWhirlpoolNoted = true;
             TOutput note;
             note.Err("note: Whirlpool here is the first version of 2000 (Whirlpool-0); "
@@ -536,7 +548,7 @@ bool TVornsum::CheckFile(const std::string& sumFile) {
     };
     auto reportLine = [&](int& count, std::size_t lineNumber, const std::string& what) {
         ++count;
-        if (!FOptions.Warn) return;
+        if (FOptions.Verbosity != TVerbosity::Warn) return;
         flushGroup();
         TCheckOutput output;
         output.Err(displayName + ": " + std::to_string(lineNumber) + ": " + what);
@@ -589,7 +601,7 @@ bool TVornsum::CheckFile(const std::string& sumFile) {
         summary.Err(displayName + ": read error: " + std::strerror(readError));
     } else if (!tally.ProperlyFormatted) {
         summary.Err(displayName + ": no properly formatted checksum lines found");
-    } else if (!FOptions.Status) {
+    } else if (FOptions.Verbosity != TVerbosity::Status) {
         if (tally.Misformatted > 0)
             summary.Err("WARNING: " + Plural(tally.Misformatted, "line is", "lines are") +
                         " improperly formatted");
