@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,11 +17,16 @@ namespace {
 // multi-algorithm run reads it.
 constexpr std::size_t BaseChunkSize = 256 * 1024;
 
+// Parallel jobs that both read standard input take turns, so that one gets
+// all of it and the other its end, as when they run one after the other.
+std::mutex StdinMutex;
+
 // An open input; standard input stays open.
 class TInput {
 public:
     explicit TInput(const std::string& fileName) {
         if (fileName == "-") {
+            FStdinLock = std::unique_lock(StdinMutex);
             FHandle = STDIN_FILENO;
             return;
         }
@@ -50,6 +56,7 @@ public:
     }
 
 private:
+    std::unique_lock<std::mutex> FStdinLock;
     int FHandle = -1;
     bool FOwned = false;
 };

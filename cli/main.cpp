@@ -234,6 +234,8 @@ TOptions ParseOptions(int argc, char** argv) {
         throw TUsageError{"no algorithm given; name one with -a NAME, or use --all"};
     if (options.All) options.Algorithms = AvailableAlgorithms();
     if (options.Files.empty() && !options.List) options.Files.emplace_back("-");
+    // Standard input named twice: the first gets its bytes, the second its end.
+    if (std::ranges::count(options.Files, "-") > 1) options.Jobs = 1;
     return options;
 }
 
@@ -576,7 +578,9 @@ bool TVornsum::CheckFile(const std::string& sumFile) {
         }
         if (algorithm == nullptr) return reportLine(tally.Misformatted, lineNumber, misformatted);
         tally.ProperlyFormatted = true;
-        if (group.FileName != line.FileName) flushGroup();
+        // One read serves all lines of a file in a row, up to one per algorithm.
+        if (group.FileName != line.FileName || group.Items.size() == HashAlgorithms.size())
+            flushGroup();
         group.FileName = line.FileName;
         group.Items.push_back({algorithm, line.Hex});
     };
@@ -713,11 +717,18 @@ int main(int argc, char** argv) {
         PrintList();
         return ExitSuccess;
     }
+    int status;
     try {
         TVornsum vornsum(std::move(options));
-        return vornsum.Run();
+        status = vornsum.Run();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vornsum: %s\n", error.what());
-        return ExitFailure;
+        status = ExitFailure;
     }
+    // Output that never arrived is a failure, not a success (a full disk, a closed pipe).
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "vornsum: write error: %s\n", std::strerror(errno));
+        status = ExitFailure;
+    }
+    return status;
 }

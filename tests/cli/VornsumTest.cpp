@@ -128,6 +128,8 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
         {"-a MD5", "hello\n", Md5Hello + "  -\n", "", 0},
         {"-a MD5 - a", "x", Md5X + "  -\n" + Md5Hello + "  a\n", "", 0},
         {"-a MD5 empty", "", "D41D8CD98F00B204E9800998ECF8427E  empty\n", "", 0},
+        {"-a MD5 -j 4 - -", "x", Md5X + "  -\nD41D8CD98F00B204E9800998ECF8427E  -\n", "", 0},
+        {"-a MD5 a >/dev/full", "", "", "vornsum: write error: No space left on device\n", 1},
         {"-a MD5,md4 a", "", Md5Hello + "  a\n" + Md4Hello + "  a\n", "", 0},
         {"-a MD5 -a MD4 -j 1 a", "", Md5Hello + "  a\n" + Md4Hello + "  a\n", "", 0},
         {"--tag -a MD4,MD5 a", "", "MD4 (a) = " + Md4Hello + "\nMD5 (a) = " + Md5Hello + "\n", "",
