@@ -40,6 +40,8 @@ public:
         std::list<TEntry>::iterator FEntry;
     };
 
+    bool Enabled() const { return FEnabled; }
+
     // Both on the thread that writes the program's output.
     void Redraw();
     void Clear();

@@ -369,7 +369,8 @@ private:
     };
 
     void Print(const TOutput& output);
-    template <class TResult> TOrderedJobs<TResult> MakeJobs(std::function<void(TResult&)> onResult);
+    template <class TResult>
+    TOrderedJobs<TResult> MakeJobs(unsigned workers, std::function<void(TResult&)> onResult);
     std::vector<std::string> DigestOne(const std::string& fileName,
                                        const std::vector<const THashAlgorithm*>& algorithms);
     bool CheckFile(const std::string& sumFile);
@@ -389,14 +390,13 @@ void TVornsum::Print(const TOutput& output) {
         if (piece.ToError) std::fflush(stdout);
         std::fwrite(piece.Text.data(), 1, piece.Text.size(), piece.ToError ? stderr : stdout);
     }
-    // With a progress line on the same terminal, results must be out before it returns.
-    if (::isatty(STDERR_FILENO) == 1) std::fflush(stdout);
+    // With a progress line on the terminal, results must be out before it returns.
+    if (FProgress.Enabled()) std::fflush(stdout);
 }
 
 template <class TResult>
-TOrderedJobs<TResult> TVornsum::MakeJobs(std::function<void(TResult&)> onResult) {
-    return TOrderedJobs<TResult>(FOptions.Jobs, std::move(onResult),
-                                 [this] { FProgress.Redraw(); });
+TOrderedJobs<TResult> TVornsum::MakeJobs(unsigned workers, std::function<void(TResult&)> onResult) {
+    return TOrderedJobs<TResult>(workers, std::move(onResult), [this] { FProgress.Redraw(); });
 }
 
 std::vector<std::string> TVornsum::DigestOne(const std::string& fileName,
@@ -404,7 +404,7 @@ std::vector<std::string> TVornsum::DigestOne(const std::string& fileName,
     const std::vector<const THashClass*> classes = ClassesOf(algorithms);
     std::vector<std::string> digests;
     auto jobs = MakeJobs<std::vector<std::string>>(
-        [&](std::vector<std::string>& result) { digests = std::move(result); });
+        1, [&](std::vector<std::string>& result) { digests = std::move(result); });
     jobs.Submit([&] {
         TProgressLine::TTicket ticket(FProgress, fileName);
         return DigestFile(fileName, classes, ticket.Receiver());
@@ -417,7 +417,9 @@ std::vector<std::string> TVornsum::DigestOne(const std::string& fileName,
 int TVornsum::Hash() {
     const std::vector<const THashClass*> classes = ClassesOf(FOptions.Algorithms);
     bool allRead = true;
-    auto jobs = MakeJobs<TOutput>([&](TOutput& output) {
+    const auto workers =
+        static_cast<unsigned>(std::min<std::size_t>(FOptions.Jobs, FOptions.Files.size()));
+    auto jobs = MakeJobs<TOutput>(workers, [&](TOutput& output) {
         Print(output);
         for (const TOutput::TPiece& piece : output.Pieces)
             allRead &= !piece.ToError;
@@ -525,7 +527,7 @@ bool TVornsum::CheckFile(const std::string& sumFile) {
     } closer{handle, !fromStdin};
 
     TCheckTally tally;
-    auto jobs = MakeJobs<TCheckOutput>([&](TCheckOutput& output) {
+    auto jobs = MakeJobs<TCheckOutput>(FOptions.Jobs, [&](TCheckOutput& output) {
         Print(output);
         tally.Matched |= output.Matched > 0;
         tally.Mismatched += output.Mismatched;
