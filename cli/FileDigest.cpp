@@ -16,6 +16,7 @@ namespace {
 // away, small enough to stay in the second-level cache while every hash of a
 // multi-algorithm run reads it.
 constexpr std::size_t BaseChunkSize = 256 * 1024;
+constexpr std::size_t MinChunkSize = 4096;
 
 // Parallel jobs that both read standard input take turns, so that one gets
 // all of it and the other its end, as when they run one after the other.
@@ -100,8 +101,11 @@ std::vector<std::string> DigestFile(const std::string& fileName,
     std::size_t chunkSize = ReadChunkSize(classes);
     if (S_ISREG(status.st_mode)) {
         size = status.st_size;
-        // One byte more than the file holds lets the first read see its end.
-        chunkSize = std::min(chunkSize, static_cast<std::size_t>(size) + 1);
+        // A small file needs no large buffer; one byte more than it holds lets
+        // the first read see its end. Files of the system's pseudo file systems
+        // report a size of 0 and still have contents.
+        chunkSize = std::min(
+            chunkSize, std::max<std::size_t>(static_cast<std::size_t>(size) + 1, MinChunkSize));
         ::posix_fadvise(input.Handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
     }
 
