@@ -31,11 +31,11 @@ struct TTag {
     const char* AlgorithmName;
 };
 
-// Our display names, then the names other tools put in their tag lines for the
-// same algorithms (coreutils, RHash, OpenSSL 3, BSD md5/rmd160). RHash's
+// For each algorithm our display name, then the names that other tools put in
+// their tag lines for it (coreutils, RHash, OpenSSL 3, BSD md5/rmd160). RHash's
 // WHIRLPOOL is the 2003 revision, a different algorithm from both of ours; the
 // tag still means our "Whirlpool" because that is our own display name.
-constexpr std::array<TTag, 46> Tags = {{
+constexpr std::array<TTag, 47> Tags = {{
     {"MD2", "MD2"},
     {"MD4", "MD4"},
     {"MD5", "MD5"},
@@ -82,9 +82,8 @@ constexpr std::array<TTag, 46> Tags = {{
     {"SNEFRU-128", "Snefru128"},
     {"Snefru256", "Snefru256"},
     {"SNEFRU-256", "Snefru256"},
+    {"Sapphire", "Sapphire"},
 }};
-// Sapphire has no other name; it is matched through its display name below.
-constexpr const char* SapphireName = "Sapphire";
 
 // The escaped name behind a backslash, or the name itself.
 std::string EscapedLine(std::string_view head, std::string_view fileName, std::string_view tail) {
@@ -211,7 +210,7 @@ std::string FormatResultLine(std::string_view fileName, std::string_view result)
 const char* AlgorithmNameForTag(std::string_view tag) {
     for (const TTag& entry : Tags)
         if (SameLetters(entry.Tag, tag)) return entry.AlgorithmName;
-    return SameLetters(SapphireName, tag) ? SapphireName : nullptr;
+    return nullptr;
 }
 
 std::string QuoteName(std::string_view name) {
