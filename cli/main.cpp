@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <optional>
+#include <sched.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -31,6 +32,14 @@ constexpr int ExitUsage = 2;
 constexpr std::size_t MaxCheckLineLength = 64 * 1024;
 constexpr std::size_t CheckFileChunkSize = 64 * 1024;
 constexpr unsigned MaxJobs = 256;
+
+// The processors this process may run on, as nproc counts them.
+unsigned ProcessorCount() {
+    cpu_set_t processors;
+    if (::sched_getaffinity(0, sizeof processors, &processors) == 0)
+        return static_cast<unsigned>(std::max(CPU_COUNT(&processors), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
 
 struct TUsageError {
     std::string Message;
@@ -58,7 +67,7 @@ struct TOptions {
     bool Version = false;
     std::optional<std::string> Expect;
     std::optional<std::string> Identify;
-    unsigned Jobs = std::max(std::thread::hardware_concurrency(), 1u);
+    unsigned Jobs = ProcessorCount();
     std::vector<std::string> Files; // "-" when none was given
 };
 
