@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite in a Release build,
-# then the engine and controller tests under AddressSanitizer and
+# the checksum-file reader of vornsum under libFuzzer for a bounded time, then
+# the engine and controller tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,14 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DVORN_ENGINE_ONLY=ON >/dev/null
+cmake --build build-fuzz -j "$jobs" --target sumlines_fuzz
+mkdir -p build-fuzz/corpus
+echo "Fuzzing the checksum-file reader for 20 seconds"
+build-fuzz/tests/sumlines_fuzz -max_total_time=20 -max_len=4096 -rss_limit_mb=512 -timeout=10 \
+    -print_final_stats=1 build-fuzz/corpus tests/fuzz/seeds 2>&1 | tail -n 60
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORN_SANITIZE=ON -DVORN_ENGINE_ONLY=ON >/dev/null

@@ -1,0 +1,33 @@
+// One read of a file, or of standard input, feeding several hash classes.
+#pragma once
+
+#include "EngineHash.h"
+
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Why an input could not be read, in the system's words (strerror).
+class EInputError : public std::runtime_error {
+public:
+    explicit EInputError(int error);
+    // The errno value; ENOENT tells a missing file.
+    int Error() const { return FError; }
+
+private:
+    int FError;
+};
+
+// The upper-case hexadecimal digest of fileName ("-" for standard input)
+// under each class, in the order of classes, from a single read. A directory
+// is refused; pipes and devices are read to their end. Progress, when given,
+// hears (0, size, position) before every read and (0, size, size) at the end;
+// size is -1 while the input's length is unknown. Throws EInputError.
+std::vector<std::string> DigestFile(const std::string& fileName,
+                                    std::span<const THashClass* const> classes,
+                                    IHashProgress* progress = nullptr);
+
+// The bytes read per step for these classes: a few hundred KiB, a multiple of
+// every class's block size so that no block is split across reads.
+std::size_t ReadChunkSize(std::span<const THashClass* const> classes);

@@ -1,0 +1,104 @@
+// Jobs on worker threads whose results come back on the calling thread in
+// the order the jobs were submitted, so that output keeps argument order.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+template <class TResult> class TOrderedJobs {
+public:
+    using TJob = std::function<TResult()>;
+    using THandler = std::function<void(TResult&)>;
+    using TIdle = std::function<void()>;
+
+    // onResult gets every result in submission order; onIdle runs every
+    // IdlePeriod while the caller waits for the next one.
+    TOrderedJobs(unsigned workers, THandler onResult, TIdle onIdle)
+        : FOnResult(std::move(onResult)), FOnIdle(std::move(onIdle)),
+          FLimit(4 * std::max(workers, 1u)) {
+        for (unsigned i = 0; i < std::max(workers, 1u); ++i)
+            FWorkers.emplace_back([this](std::stop_token stop) { Work(stop); });
+    }
+
+    // Jobs not yet started are dropped; running ones finish first.
+    ~TOrderedJobs() {
+        for (std::jthread& worker : FWorkers)
+            worker.request_stop();
+    }
+
+    TOrderedJobs(const TOrderedJobs&) = delete;
+    TOrderedJobs& operator=(const TOrderedJobs&) = delete;
+
+    void Submit(TJob job) {
+        std::packaged_task<TResult()> task(std::move(job));
+        Enqueue(task.get_future());
+        {
+            std::lock_guard lock(FMutex);
+            FQueue.push_back(std::move(task));
+        }
+        FWake.notify_one();
+    }
+
+    // A result that needs no work, handed out in its turn.
+    void SubmitResult(TResult result) {
+        std::promise<TResult> done;
+        done.set_value(std::move(result));
+        Enqueue(done.get_future());
+    }
+
+    // Waits for every submitted job and hands out its result.
+    void Drain() {
+        while (!FPending.empty())
+            HandOutFirst();
+    }
+
+private:
+    static constexpr std::chrono::milliseconds IdlePeriod{200};
+
+    void Enqueue(std::future<TResult> future) {
+        // Bounded, so that a checksum file of a million lines needs little memory.
+        while (FPending.size() >= FLimit)
+            HandOutFirst();
+        FPending.push_back(std::move(future));
+    }
+
+    // A job's exception comes out here, on the calling thread.
+    void HandOutFirst() {
+        std::future<TResult> first = std::move(FPending.front());
+        FPending.pop_front();
+        while (first.wait_for(IdlePeriod) != std::future_status::ready)
+            FOnIdle();
+        TResult result = first.get();
+        FOnResult(result);
+    }
+
+    void Work(std::stop_token stop) {
+        for (;;) {
+            std::packaged_task<TResult()> task;
+            {
+                std::unique_lock lock(FMutex);
+                FWake.wait(lock, stop, [this] { return !FQueue.empty(); });
+                if (stop.stop_requested()) return; // the rest is abandoned
+                task = std::move(FQueue.front());
+                FQueue.pop_front();
+            }
+            task();
+        }
+    }
+
+    THandler FOnResult;
+    TIdle FOnIdle;
+    std::size_t FLimit;
+    std::deque<std::future<TResult>> FPending;
+    std::mutex FMutex;
+    std::condition_variable_any FWake;
+    std::deque<std::packaged_task<TResult()>> FQueue;
+    std::vector<std::jthread> FWorkers; // last: joined before the queue goes
+};

@@ -1,0 +1,119 @@
+#include "Progress.h"
+
+#include <cstdio>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+// How long an input is read before its line appears.
+constexpr std::chrono::seconds ShowAfter{1};
+
+std::string Printf(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Bytes(double bytes) {
+    if (bytes >= 1e9) return Printf("%.1f GB", bytes / 1e9);
+    if (bytes >= 1e6) return Printf("%.1f MB", bytes / 1e6);
+    return Printf("%.0f kB", bytes / 1e3);
+}
+
+std::string Duration(double seconds) {
+    const auto total = static_cast<long long>(seconds + 0.5);
+    char text[32];
+    if (total >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                      total % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
+    return text;
+}
+
+std::size_t TerminalWidth() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+void WriteError(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void TProgressLine::TEntry::ReportProgress(std::int64_t, std::int64_t end, std::int64_t position) {
+    Size.store(end, std::memory_order_relaxed);
+    Position.store(position, std::memory_order_relaxed);
+}
+
+TProgressLine::TTicket::TTicket(TProgressLine& line, std::string name) : FLine(line) {
+    std::lock_guard lock(FLine.FMutex);
+    FEntry = FLine.FEntries.emplace(FLine.FEntries.end());
+    FEntry->Name = std::move(name);
+}
+
+TProgressLine::TTicket::~TTicket() {
+    std::lock_guard lock(FLine.FMutex);
+    FLine.FEntries.erase(FEntry);
+}
+
+IHashProgress* TProgressLine::TTicket::Receiver() const {
+    return &*FEntry;
+}
+
+std::string TProgressLine::Describe(const std::string& name, std::int64_t size,
+                                    std::int64_t position, double seconds, std::size_t width) {
+    const double rate = seconds > 0 ? static_cast<double>(position) / seconds : 0;
+    std::string figures;
+    if (size > 0) {
+        figures =
+            Printf("%3.0f%%", 100.0 * static_cast<double>(position) / static_cast<double>(size));
+        figures += "  " + Printf("%.1f MB/s", rate / 1e6);
+        if (rate > 0)
+            figures += "  " + Duration(static_cast<double>(size - position) / rate) + " left";
+    } else {
+        figures = Bytes(static_cast<double>(position)) + "  " + Printf("%.1f MB/s", rate / 1e6);
+    }
+    // Control characters would move the cursor; the name is only a label here.
+    std::string label;
+    for (char c : name)
+        label += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    // The last column stays free: a full line would wrap on some terminals.
+    const std::size_t room = width > figures.size() + 3 ? width - figures.size() - 3 : 0;
+    if (label.size() > room)
+        label = room > 3 ? "..." + label.substr(label.size() - (room - 3)) : std::string();
+    return label.empty() ? figures : label + "  " + figures;
+}
+
+void TProgressLine::Redraw() {
+    if (!FEnabled) return;
+    std::string text;
+    {
+        std::lock_guard lock(FMutex);
+        const TClock::time_point now = TClock::now();
+        for (const TEntry& entry : FEntries) {
+            if (now - entry.Start < ShowAfter) continue;
+            const std::chrono::duration<double> seconds = now - entry.Start;
+            text = Describe(entry.Name, entry.Size.load(std::memory_order_relaxed),
+                            entry.Position.load(std::memory_order_relaxed), seconds.count(),
+                            TerminalWidth());
+            break;
+        }
+    }
+    if (text.empty()) {
+        Clear();
+        return;
+    }
+    WriteError("\r" + text + "\x1b[K");
+    FVisible = true;
+}
+
+void TProgressLine::Clear() {
+    if (!FVisible) return;
+    WriteError("\r\x1b[K");
+    FVisible = false;
+}

@@ -1,0 +1,235 @@
+// The checksum-line texts: parsing, escaping, tags, quoting, line splitting.
+#include "SumLines.h"
+#include "HashCatalog.h"
+#include "Progress.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string Md5 = "b1946ac92492d2347c6235b4d2611184";
+
+struct TParseCase {
+    std::string Line;
+    TCheckLineKind Kind;
+    const char* Algorithm = nullptr; // expected tag algorithm, or null
+    std::string Hex = {};
+    std::string FileName = {};
+};
+
+class ParseTest : public testing::TestWithParam<TParseCase> {};
+
+TEST_P(ParseTest, ReadsTheLineAsCoreutilsDoes) {
+    const TParseCase& c = GetParam();
+    TCheckLineParser parser;
+    const TCheckLine line = parser.Parse(c.Line);
+    ASSERT_EQ(line.Kind, c.Kind) << c.Line;
+    if (c.Kind != TCheckLineKind::Sum) return;
+    EXPECT_EQ(line.Hex, c.Hex);
+    EXPECT_EQ(line.FileName, c.FileName);
+    if (c.Algorithm == nullptr)
+        EXPECT_EQ(line.AlgorithmName, nullptr);
+    else
+        EXPECT_STREQ(line.AlgorithmName, c.Algorithm);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ParseTest,
+    testing::Values(
+        // The GNU form: text and binary mark, names kept as they are.
+        TParseCase{Md5 + "  a", TCheckLineKind::Sum, nullptr, Md5, "a"},
+        TParseCase{Md5 + " *b b", TCheckLineKind::Sum, nullptr, Md5, "b b"},
+        TParseCase{Md5 + "   lead", TCheckLineKind::Sum, nullptr, Md5, " lead"},
+        TParseCase{Md5 + "  trail ", TCheckLineKind::Sum, nullptr, Md5, "trail "},
+        TParseCase{Md5 + "\t a", TCheckLineKind::Sum, nullptr, Md5, "a"},
+        TParseCase{"  " + Md5 + "  a", TCheckLineKind::Sum, nullptr, Md5, "a"},
+        TParseCase{Md5 + "  a\r", TCheckLineKind::Sum, nullptr, Md5, "a"},
+        TParseCase{Md5 + "  a(1)", TCheckLineKind::Sum, nullptr, Md5, "a(1)"},
+        // Escaped names.
+        TParseCase{"\\" + Md5 + "  n\\nl", TCheckLineKind::Sum, nullptr, Md5, "n\nl"},
+        TParseCase{"\\" + Md5 + "  back\\\\slash", TCheckLineKind::Sum, nullptr, Md5,
+                   "back\\slash"},
+        TParseCase{"\\" + Md5 + "  c\\rr", TCheckLineKind::Sum, nullptr, Md5, "c\rr"},
+        TParseCase{Md5 + "  back\\slash", TCheckLineKind::Sum, nullptr, Md5, "back\\slash"},
+        TParseCase{"\\" + Md5 + "  a\\x", TCheckLineKind::Malformed},
+        TParseCase{"\\" + Md5 + "  a\\", TCheckLineKind::Malformed},
+        // The BSD tag form, in the spellings of several tools.
+        TParseCase{"MD5 (a) = " + Md5, TCheckLineKind::Sum, "MD5", Md5, "a"},
+        TParseCase{"md5 (a) = " + Md5, TCheckLineKind::Sum, "MD5", Md5, "a"},
+        TParseCase{"MD5(a)= " + Md5, TCheckLineKind::Sum, "MD5", Md5, "a"},
+        TParseCase{"MD5   (b b) = " + Md5, TCheckLineKind::Sum, "MD5", Md5, "b b"},
+        TParseCase{"SHA-256 (a) = " + Md5, TCheckLineKind::Sum, "SHA256", Md5, "a"},
+        TParseCase{"RMD160 (a) = " + Md5, TCheckLineKind::Sum, "RipeMD160", Md5, "a"},
+        TParseCase{"SNEFRU-256 (a) = " + Md5, TCheckLineKind::Sum, "Snefru256", Md5, "a"},
+        TParseCase{"MD5 (x (1)) = " + Md5, TCheckLineKind::Sum, "MD5", Md5, "x (1)"},
+        TParseCase{"MD5 (a) = " + Md5 + "\r", TCheckLineKind::Sum, "MD5", Md5, "a"},
+        TParseCase{"\\MD5 (n\\nl) = " + Md5, TCheckLineKind::Sum, "MD5", Md5, "n\nl"},
+        TParseCase{"MD5 (a) = " + Md5 + " ", TCheckLineKind::Malformed},
+        TParseCase{"MD5 (a) = ", TCheckLineKind::Malformed},
+        TParseCase{"MD5 (a = " + Md5, TCheckLineKind::Malformed},
+        TParseCase{"MD5 (a) " + Md5, TCheckLineKind::Malformed},
+        TParseCase{"BLAKE2b (a) = " + Md5, TCheckLineKind::Malformed},
+        // Comments, empty lines and garbage.
+        TParseCase{"# " + Md5 + "  a", TCheckLineKind::Ignored},
+        TParseCase{"", TCheckLineKind::Ignored}, TParseCase{"\r", TCheckLineKind::Ignored},
+        TParseCase{"garbage line", TCheckLineKind::Malformed},
+        TParseCase{Md5 + " ", TCheckLineKind::Malformed},
+        TParseCase{Md5 + "x  a", TCheckLineKind::Malformed},
+        TParseCase{Md5 + "  a\0b"s, TCheckLineKind::Malformed},
+        TParseCase{"  ", TCheckLineKind::Malformed}));
+
+TEST(ParseTest, AFileIsEitherWithTypeMarksOrInTheReversedForm) {
+    // The first GNU line decides, as in coreutils; the other form is then malformed
+    // or, after a reversed line, the type mark belongs to the name.
+    TCheckLineParser marked;
+    EXPECT_EQ(marked.Parse(Md5 + "  a").Kind, TCheckLineKind::Sum);
+    EXPECT_EQ(marked.Parse(Md5 + " a").Kind, TCheckLineKind::Malformed);
+    EXPECT_EQ(marked.Parse("MD5 (a) = " + Md5).Kind, TCheckLineKind::Sum);
+
+    TCheckLineParser reversed;
+    EXPECT_EQ(reversed.Parse(Md5 + " a").FileName, "a");
+    EXPECT_EQ(reversed.Parse(Md5 + "  a").FileName, " a");
+    EXPECT_EQ(reversed.Parse(Md5 + " *a").FileName, "*a");
+}
+
+TEST(EscapeTest, NamesWithBackslashOrLineBreaksAreEscapedAndReadBack) {
+    struct TCase {
+        std::string Name;
+        std::string SumLine;
+        std::string TagLine;
+    };
+    const std::vector<TCase> cases = {
+        {"a", "HEX  a", "MD5 (a) = HEX"},
+        {"b b", "HEX  b b", "MD5 (b b) = HEX"},
+        {"n\nl", "\\HEX  n\\nl", "\\MD5 (n\\nl) = HEX"},
+        {"back\\slash", "\\HEX  back\\\\slash", "\\MD5 (back\\\\slash) = HEX"},
+        {"x\r\ny\\z", "\\HEX  x\\r\\ny\\\\z", "\\MD5 (x\\r\\ny\\\\z) = HEX"},
+        {"-", "HEX  -", "MD5 (-) = HEX"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(FormatSumLine("HEX", c.Name), c.SumLine);
+        EXPECT_EQ(FormatTagLine("MD5", "HEX", c.Name), c.TagLine);
+        TCheckLineParser parser;
+        EXPECT_EQ(parser.Parse(FormatSumLine(Md5, c.Name)).FileName, c.Name);
+        EXPECT_EQ(parser.Parse(FormatTagLine("MD5", Md5, c.Name)).FileName, c.Name);
+    }
+    // Result lines stay on one line: only a line feed makes the name escaped.
+    EXPECT_EQ(FormatResultLine("back\\slash", "OK"), "back\\slash: OK");
+    EXPECT_EQ(FormatResultLine("c\rr", "OK"), "c\rr: OK");
+    EXPECT_EQ(FormatResultLine("x\r\ny\\z", "FAILED"), "\\x\\r\\ny\\\\z: FAILED");
+}
+
+TEST(TagTest, OtherToolsTagsNameOurAlgorithms) {
+    const std::vector<std::pair<std::string, std::string>> tags = {
+        {"SHA256", "SHA256"},
+        {"sha-256", "SHA256"},
+        {"SHA2-256", "SHA256"},
+        {"SHA1", "SHA1"},
+        {"SHA-0", "SHA"},
+        {"RMD160", "RipeMD160"},
+        {"RIPEMD-160", "RipeMD160"},
+        {"RMD320", "RipeMD320"},
+        {"TIGER", "Tiger"},
+        {"SNEFRU-128", "Snefru128"},
+        {"whirlpool1", "Whirlpool1"},
+        {"Whirlpool-T", "Whirlpool1"},
+        {"HAVAL224", "Haval224"},
+        {"sapphire", "Sapphire"},
+        {"MD2", "MD2"},
+    };
+    for (const auto& [tag, name] : tags) {
+        ASSERT_NE(AlgorithmNameForTag(tag), nullptr) << tag;
+        EXPECT_EQ(AlgorithmNameForTag(tag), name) << tag;
+    }
+    for (const char* unknown : {"CRC32", "BLAKE2b", "SHA3-256", "SHA224", "", "MD5 "})
+        EXPECT_EQ(AlgorithmNameForTag(unknown), nullptr) << unknown;
+    // Every display name is a tag of itself, and every tag leads to a catalog row.
+    for (const THashAlgorithm& row : HashAlgorithms) {
+        const char* name = AlgorithmNameForTag(row.Name);
+        ASSERT_NE(name, nullptr) << row.Name;
+        EXPECT_EQ(FindHashAlgorithm(name), &row);
+    }
+}
+
+TEST(QuoteTest, NamesInMessagesAreQuotedAsCoreutilsQuotesThem) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a", "a"},
+        {"%+,-./@_", "%+,-./@_"},
+        {"x~", "x~"},
+        {"a{", "a{"},
+        {"", "''"},
+        {"x y", "'x y'"},
+        {"a:b", "'a:b'"},
+        {"a=b", "'a=b'"},
+        {"~x", "'~x'"},
+        {"#x", "'#x'"},
+        {"{", "'{'"},
+        {"a$b", "'a$b'"},
+        {"back\\slash", "'back\\slash'"},
+        {"it's", "\"it's\""},
+        {"a'b c", "\"a'b c\""},
+        {"a'b$", "'a'\\''b$'"},
+        {"n\nl2", "'n'$'\\n''l2'"},
+        {"a\n", "'a'$'\\n'"},
+        {"\n\n", "''$'\\n\\n'"},
+        {"\ta", "''$'\\t''a'"},
+        {"a\x1b"
+         "b",
+         "'a'$'\\033''b'"},
+        {"standard input", "'standard input'"},
+    };
+    for (const auto& [name, quoted] : cases)
+        EXPECT_EQ(QuoteName(name), quoted) << name;
+}
+
+TEST(ChecksumTextTest, TrimsLikeTheWindowAndComparesWithoutCase) {
+    EXPECT_EQ(TrimChecksum(" \t\r\nAbC\x01 \n"), "AbC");
+    EXPECT_EQ(TrimChecksum("a b"), "a b");
+    EXPECT_EQ(TrimChecksum("\x7f"), "\x7f"); // only codes up to 32 are blank
+    EXPECT_TRUE(SameHex("ABCDEF01", "abcdef01"));
+    EXPECT_FALSE(SameHex("ABCDEF01", "abcdef0"));
+    EXPECT_TRUE(IsHexText("09afAF"));
+    EXPECT_FALSE(IsHexText(""));
+    EXPECT_FALSE(IsHexText("0x12"));
+}
+
+TEST(LineSplitterTest, SplitsAnyChunkingIntoTheSameLinesAndDropsOverlongOnes) {
+    const std::string text = "one\n\ntwo\r\n" + std::string(50, 'x') + "\nthree";
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"one", false}, {"", false}, {"two\r", false}, {"", true}, {"three", false}};
+    for (std::size_t step : {1, 2, 3, 7, 64}) {
+        std::vector<std::pair<std::string, bool>> lines;
+        auto collect = [&](std::string_view line, bool tooLong) {
+            lines.emplace_back(std::string(line), tooLong);
+        };
+        TLineSplitter splitter(20);
+        for (std::size_t i = 0; i < text.size(); i += step)
+            splitter.Feed(std::string_view(text).substr(i, step), collect);
+        splitter.Finish(collect);
+        EXPECT_EQ(lines, expected) << "step " << step;
+    }
+    // A last line feed ends the text: no empty line after it.
+    std::vector<std::string> lines;
+    TLineSplitter splitter(20);
+    auto collect = [&](std::string_view line, bool) { lines.emplace_back(line); };
+    splitter.Feed("a\nb\n", collect);
+    splitter.Finish(collect);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(ProgressTest, DescribesPercentSpeedAndTimeLeftWithinTheWidth) {
+    EXPECT_EQ(TProgressLine::Describe("big.iso", 1000000000, 250000000, 2.0, 80),
+              "big.iso   25%  125.0 MB/s  0:06 left");
+    EXPECT_EQ(TProgressLine::Describe("-", -1, 3000000000, 10.0, 80), "-  3.0 GB  300.0 MB/s");
+    const std::string narrow =
+        TProgressLine::Describe("/a/very/long/path/to/big.iso", 1000, 500, 1.0, 40);
+    EXPECT_LT(narrow.size(), 40u);
+    EXPECT_EQ(narrow.rfind("...", 0), 0u) << narrow;
+    EXPECT_EQ(TProgressLine::Describe("a\nb", 10, 5, 1.0, 80).substr(0, 3), "a?b");
+}
+
+} // namespace
