@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite in a Release build,
-# then the engine and controller tests under AddressSanitizer and
+# then the engine, controller and title tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,5 +14,5 @@ cmake --build build -j "$jobs"
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORN_SANITIZE=ON -DVORN_ENGINE_ONLY=ON >/dev/null
-cmake --build build-sanitize -j "$jobs" --target engine_tests controller_tests
+cmake --build build-sanitize -j "$jobs" --target engine_tests controller_tests appversion_tests
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")

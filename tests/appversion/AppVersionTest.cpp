@@ -103,6 +103,10 @@ struct TVersionValueCase {
     const char* Expected;
 };
 
+void PrintTo(const TVersionValueCase& row, std::ostream* out) {
+    *out << row.Fixture << ", " << row.Key;
+}
+
 class VersionValueTest : public testing::TestWithParam<TVersionValueCase> {};
 
 TEST_P(VersionValueTest, ReadsTheValueFromTheProgramFile) {
@@ -144,6 +148,10 @@ struct TTitleCase {
     bool WithProductTitle;
     const char* Expected;
 };
+
+void PrintTo(const TTitleCase& row, std::ostream* out) {
+    *out << row.File << ", author " << row.WithAuthor << ", product " << row.WithProductTitle;
+}
 
 class BuildTitleTest : public testing::TestWithParam<TTitleCase> {};
 

@@ -31,6 +31,10 @@ struct TAssociationCase {
     const char* Expected; // below the root; empty for none
 };
 
+void PrintTo(const TAssociationCase& row, std::ostream* out) {
+    *out << row.What;
+}
+
 class AssociationTest : public testing::TestWithParam<TAssociationCase> {};
 
 TEST_P(AssociationTest, FindsTheProgram) {
