@@ -256,12 +256,6 @@ TForm1::TForm1(QWidget* parent)
     Edit3->setObjectName(QStringLiteral("Edit3"));
     FAnchoring->Place(Edit3, QRect(128, 21, ExpectedWidthBesideIndicator, 21), AnchorRight);
 
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    // Like the original dialog's defaults, a name that does not exist may be confirmed;
-    // opening it then fails with the usual error.
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-
     ImageList1 = {Picture(QStringLiteral("Match.svg"), 24),
                   Picture(QStringLiteral("Mismatch.svg"), 24)};
 
@@ -288,15 +282,30 @@ TForm1::TForm1(QWidget* parent)
     Guarded([this] { FormCreate(); });
 }
 
+int TForm1::RunModal(QDialog& dialog) {
+    const int result = dialog.exec();
+    activateWindow();
+    return result;
+}
+
 std::optional<QString> TForm1::ExecuteOpenDialog() {
-    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+    // A fresh dialog each time, with an empty name box that a typed path fills
+    // alone; it opens in the folder of the last file, as the system's dialog does.
+    QFileDialog OpenDialog1(this);
+    OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
+    // Like the original dialog's defaults, a name that does not exist may be
+    // confirmed; opening it then fails with the usual error.
+    OpenDialog1.setFileMode(QFileDialog::AnyFile);
+    if (!FChosenFileName.isEmpty())
+        OpenDialog1.setDirectory(QFileInfo(FChosenFileName).absolutePath());
+    if (RunModal(OpenDialog1) != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
         return std::nullopt;
-    return OpenDialog1->selectedFiles().front();
+    return OpenDialog1.selectedFiles().front();
 }
 
 void TForm1::ShowErrorBox(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
-    box.exec();
+    RunModal(box);
 }
 
 void TForm1::FormCreate() {

@@ -15,7 +15,7 @@
 #include <vector>
 
 class QComboBox;
-class QFileDialog;
+class QDialog;
 
 // A group frame drawn as the original toolkit draws it: the caption sits on
 // the frame's top edge.
@@ -112,6 +112,9 @@ protected:
     // The file the user confirmed in the open-file dialog, if any.
     virtual std::optional<QString> ExecuteOpenDialog();
     virtual void ShowErrorBox(const QString& title, const QString& text);
+    // Runs a modal dialog of the window and gives the window the keyboard back
+    // afterwards, which on X11 without a window manager nobody else does.
+    int RunModal(QDialog& dialog);
 
 private:
     // Event handlers.
@@ -162,7 +165,6 @@ private:
     QLabel* Label4;
     TImage* Image3;
     QLineEdit* Edit3;
-    QFileDialog* OpenDialog1;
     std::array<QPixmap, 2> ImageList1; // 0: match, 1: mismatch
     QString FChosenFileName;
 };

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,7 @@ private slots:
     void handCursorOverTheClickablePicturesOnly();
     void errorIsShownAndTheWindowWorksOn();
     void realErrorBox();
+    void realOpenDialog();
     void errorBoxText_data();
     void errorBoxText();
     void applicationTitle_data();
@@ -377,6 +379,52 @@ void MainWindowTest::realErrorBox() {
     QCOMPARE(seenButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(seenModal);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void MainWindowTest::realOpenDialog() {
+    FForm->ShowRealOpenDialog = true;
+    SelectAlgorithmByKeys(2);
+    const QString file = WriteFile("abc.txt", "abc");
+    const QString missing = FFolder->filePath(QStringLiteral("not-there.iso"));
+    // Fills the dialog's name box and confirms it with Enter; a dialog that
+    // does not close on that is cancelled, so the test cannot hang.
+    struct TRun {
+        QString Folder;
+        QFileDialog::FileMode Mode = QFileDialog::ExistingFile;
+        QString NameBoxBefore;
+    } run;
+    auto answerWith = [&](const QString& name) {
+        QTimer::singleShot(0, this, [&, name] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            run.Folder = dialog->directory().absolutePath();
+            run.Mode = dialog->fileMode();
+            if (auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                run.NameBoxBefore = nameBox->text();
+                nameBox->setText(name);
+                QTest::keyClick(nameBox, Qt::Key_Return);
+            }
+            if (dialog->isVisible()) dialog->reject();
+        });
+    };
+
+    answerWith(file);
+    QTest::mouseClick(Child<QLineEdit>("Edit1"), Qt::LeftButton);
+    QCOMPARE(run.Mode, QFileDialog::AnyFile);
+    QCOMPARE(run.NameBoxBefore, QString());
+    QCOMPARE(Child<QLineEdit>("Edit1")->text(), file);
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), Md5OfAbc);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // The next dialog opens in the file's folder with an empty name box, and
+    // takes a name that does not exist, which then cannot be opened.
+    answerWith(missing);
+    QTest::mouseClick(Child<QLineEdit>("Edit1"), Qt::LeftButton);
+    QCOMPARE(run.Folder, FFolder->path());
+    QCOMPARE(run.NameBoxBefore, QString());
+    QCOMPARE(Child<QLineEdit>("Edit1")->text(), missing);
+    QCOMPARE(FForm->ErrorBoxes.size(), std::size_t(1));
+    QVERIFY(FForm->ErrorBoxes[0].Text.startsWith(QStringLiteral("Datei %1 ").arg(missing)));
 }
 
 void MainWindowTest::errorBoxText_data() {

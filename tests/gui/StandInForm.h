@@ -1,6 +1,6 @@
 // The real window with its two modal dialogs stood in for: the open-file
-// dialog answers from a queue, and error boxes are recorded (and shown for real
-// only when asked to).
+// dialog answers from a queue, and error boxes are recorded. Either dialog is
+// shown for real when asked to.
 #pragma once
 
 #include "MainWindow.h"
@@ -21,10 +21,12 @@ public:
     int DialogRuns = 0;
     std::vector<TErrorBox> ErrorBoxes;
     bool ShowRealErrorBox = false;
+    bool ShowRealOpenDialog = false;
 
 protected:
     std::optional<QString> ExecuteOpenDialog() override {
         ++DialogRuns;
+        if (ShowRealOpenDialog) return TForm1::ExecuteOpenDialog();
         if (DialogAnswers.empty()) return std::nullopt;
         const QString answer = DialogAnswers.front();
         DialogAnswers.pop_front();
