@@ -68,6 +68,15 @@ QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// Whether a release ends a click: the left button, pressed on the control and
+// released over it.
+bool EndsClick(bool& pressed, const QWidget& control, const QMouseEvent& release) {
+    const bool click = pressed && release.button() == Qt::LeftButton &&
+                       control.rect().contains(release.position().toPoint());
+    pressed = false;
+    return click;
+}
+
 } // namespace
 
 void TGroupBox::paintEvent(QPaintEvent*) {
@@ -78,8 +87,7 @@ void TGroupBox::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, metrics.height() / 2, -1, -1));
     painter.setClipping(false);
-    painter.setPen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(caption, Qt::AlignCenter, title());
 }
 
@@ -99,10 +107,7 @@ void TImage::mousePressEvent(QMouseEvent* event) {
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
-    const bool click = FPressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    FPressed = false;
-    if (click) emit Clicked(this);
+    if (EndsClick(FPressed, *this, *event)) emit Clicked(this);
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
@@ -124,10 +129,7 @@ void TEdit::mousePressEvent(QMouseEvent* event) {
 
 void TEdit::mouseReleaseEvent(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);
-    const bool click = FPressed && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    FPressed = false;
-    if (click) emit Clicked(this);
+    if (EndsClick(FPressed, *this, *event)) emit Clicked(this);
 }
 
 void TAnchoring::Place(QWidget* control, const QRect& bounds, TAnchors anchors) {
