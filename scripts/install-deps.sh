@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    xvfb xauth fonts-dejavu-core
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev shared-mime-info
+    xvfb xauth fonts-dejavu-core fonts-wine
 )
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(libbenchmark-dev libssl-dev libcrypto++-dev libmhash-dev librhash-dev

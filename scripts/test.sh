@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite in a Release build,
 # the checksum-file reader of vornsum under libFuzzer for a bounded time, then
-# the engine and controller tests under AddressSanitizer and
+# the engine, controller and title tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,5 +23,5 @@ build-fuzz/tests/sumlines_fuzz -max_total_time=20 -max_len=4096 -rss_limit_mb=51
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORN_SANITIZE=ON -DVORN_ENGINE_ONLY=ON >/dev/null
-cmake --build build-sanitize -j "$jobs" --target engine_tests controller_tests
+cmake --build build-sanitize -j "$jobs" --target engine_tests controller_tests appversion_tests
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")

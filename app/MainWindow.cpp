@@ -1,0 +1,409 @@
+#include "MainWindow.h"
+
+#include "AppVersion.h"
+#include "platform/ProgramStart.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+
+namespace {
+
+// The window's client area at 96 pixels per inch; the design is never rescaled.
+constexpr QSize ClientSize(571, 201);
+// Edit3's widths while the indicator is hidden and while it shows.
+constexpr int ExpectedWidthAlone = 415;
+constexpr int ExpectedWidthBesideIndicator = 379;
+
+constexpr TAnchors AnchorLeft{true, false};
+constexpr TAnchors AnchorRight{false, true};
+constexpr TAnchors AnchorLeftRight{true, true};
+
+// Tahoma at 11 pixels. Debian ships a metric twin of it with Wine's fonts
+// (fonts-wine), outside the font folders; other sans-serifs stand in without it.
+QFont WindowFont() {
+    if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+// One of the pictures built into the program, drawn at its own size.
+QPixmap Picture(const QString& name, int size) {
+    QSvgRenderer renderer(QStringLiteral(":/pictures/") + name);
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    renderer.render(&painter);
+    return picture;
+}
+
+QIcon WindowIcon() {
+    QIcon icon;
+    // 16 pixels is the window's own; task bars get the same drawing larger.
+    for (int size : {16, 32, 48})
+        icon.addPixmap(Picture(QStringLiteral("WindowIcon.svg"), size));
+    return icon;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QString ToQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Whether a release ends a click: the left button, pressed on the control and
+// released over it.
+bool EndsClick(bool& pressed, const QWidget& control, const QMouseEvent& release) {
+    const bool click = pressed && release.button() == Qt::LeftButton &&
+                       control.rect().contains(release.position().toPoint());
+    pressed = false;
+    return click;
+}
+
+} // namespace
+
+void TGroupBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const QRect caption(7, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+    painter.setClipRegion(QRegion(rect()) - caption);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, metrics.height() / 2, -1, -1));
+    painter.setClipping(false);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(caption, Qt::AlignCenter, title());
+}
+
+TImage::TImage(QWidget* parent) : QLabel(parent) {
+    setMouseTracking(true);
+}
+
+void TImage::SetPicture(const QPixmap& picture) {
+    setPixmap(picture);
+    resize(picture.size());
+}
+
+void TImage::mousePressEvent(QMouseEvent* event) {
+    QLabel::mousePressEvent(event);
+    FPressed = event->button() == Qt::LeftButton;
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (EndsClick(FPressed, *this, *event)) emit Clicked(this);
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* event) {
+    QLabel::mouseMoveEvent(event);
+    emit MouseMoved(this);
+}
+
+void TImage::leaveEvent(QEvent* event) {
+    QLabel::leaveEvent(event);
+    emit MouseLeft(this);
+}
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+
+void TEdit::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    FPressed = event->button() == Qt::LeftButton;
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent* event) {
+    QLineEdit::mouseReleaseEvent(event);
+    if (EndsClick(FPressed, *this, *event)) emit Clicked(this);
+}
+
+void TAnchoring::Place(QWidget* control, const QRect& bounds, TAnchors anchors) {
+    QWidget* parent = control->parentWidget();
+    control->setGeometry(bounds);
+    FRules.push_back({control, anchors, parent->width() - bounds.right() - 1});
+    parent->installEventFilter(this);
+}
+
+void TAnchoring::SetBounds(QWidget* control, const QRect& bounds) {
+    control->setGeometry(bounds);
+    for (TRule& rule : FRules)
+        if (rule.Control == control)
+            rule.RightDistance = control->parentWidget()->width() - bounds.right() - 1;
+}
+
+bool TAnchoring::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Resize) return false;
+    for (const TRule& rule : FRules) {
+        if (rule.Control->parentWidget() != watched || !rule.Anchors.Right) continue;
+        QRect bounds = rule.Control->geometry();
+        const int right = rule.Control->parentWidget()->width() - rule.RightDistance - 1;
+        if (rule.Anchors.Left)
+            bounds.setRight(right);
+        else
+            bounds.moveRight(right);
+        rule.Control->setGeometry(bounds);
+    }
+    return false;
+}
+
+QString ErrorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
+    return message;
+}
+
+QString ApplicationTitle(const QString& programFile) {
+    QString title = QFileInfo(programFile).fileName();
+    title.truncate(title.indexOf(u'.') < 0 ? title.size() : title.indexOf(u'.'));
+    return title.left(1) + title.mid(1).toLower();
+}
+
+template <typename Handler> void TForm1::Guarded(Handler handler) {
+    QString message;
+    try {
+        handler();
+        return;
+    } catch (const std::exception& error) {
+        message = QString::fromStdString(error.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    ShowErrorBox(ApplicationTitle(QString::fromStdString(RunningProgramFile())),
+                 ErrorBoxText(message));
+}
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), FController(*this, [] { return BuildTitle(true, true); }),
+      FAnchoring(new TAnchoring(this)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Checksum Verifier"));
+    setWindowIcon(WindowIcon());
+    setFont(WindowFont());
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    // The design size is the smallest: a window manager that could keep the size
+    // fixed would also refuse to maximise, which the anchors are made for.
+    resize(ClientSize);
+    setMinimumSize(ClientSize);
+
+    // Labels size themselves to their text, so no caption is ever cut.
+    auto placeLabel = [this](QLabel* label, QPoint position, TAnchors anchors) {
+        FAnchoring->Place(label, QRect(position, label->sizeHint()), anchors);
+    };
+
+    GroupBox1 = new TGroupBox(QStringLiteral("Load a file to calculate the checksum"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    FAnchoring->Place(GroupBox1, QRect(8, 8, 555, 120), AnchorLeftRight);
+    Label1 = MakeLabel(GroupBox1, "Label1", QStringLiteral("Algorithm:"));
+    placeLabel(Label1, {16, 24}, AnchorLeft);
+    Label2 = MakeLabel(GroupBox1, "Label2", QStringLiteral("File path:"));
+    placeLabel(Label2, {16, 59}, AnchorLeft);
+    Label3 = MakeLabel(GroupBox1, "Label3", QStringLiteral("Checksum:"));
+    placeLabel(Label3, {16, 92}, AnchorLeft);
+    Label5 = MakeLabel(GroupBox1, "Label5", QStringLiteral("(c) by"));
+    placeLabel(Label5, {479, 24}, AnchorRight);
+
+    Image1 = new TImage(GroupBox1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->SetPicture(Picture(QStringLiteral("Logo.svg"), 28));
+    Image1->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(MakerProductName),
+                                                     QString::fromUtf8(MakerWebAddress)));
+    FAnchoring->Place(Image1, QRect(517, 14, 28, 28), AnchorRight);
+
+    Image2 = new TImage(GroupBox1);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->SetPicture(Picture(QStringLiteral("Browse.svg"), 24));
+    Image2->setToolTip(QStringLiteral("Browse a file"));
+    FAnchoring->Place(Image2, QRect(519, 54, 24, 24), AnchorLeft);
+
+    ComboBox1 = new QComboBox(GroupBox1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    FAnchoring->Place(ComboBox1, QRect(128, 21, 337, 21), AnchorLeftRight);
+
+    Edit1 = new TEdit(GroupBox1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    FAnchoring->Place(Edit1, QRect(128, 56, 379, 21), AnchorLeftRight);
+
+    Edit2 = new QLineEdit(GroupBox1);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setReadOnly(true);
+    FAnchoring->Place(Edit2, QRect(128, 89, 417, 21), AnchorLeftRight);
+
+    GroupBox2 = new TGroupBox(QStringLiteral("Checksum to check"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    FAnchoring->Place(GroupBox2, QRect(8, 142, 555, 51), AnchorLeftRight);
+    Label4 = MakeLabel(GroupBox2, "Label4", QStringLiteral("Checksum:"));
+    placeLabel(Label4, {16, 24}, AnchorLeft);
+
+    Image3 = new TImage(GroupBox2);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->hide();
+    FAnchoring->Place(Image3, QRect(519, 19, 24, 24), AnchorLeft);
+
+    Edit3 = new QLineEdit(GroupBox2);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    FAnchoring->Place(Edit3, QRect(128, 21, ExpectedWidthBesideIndicator, 21), AnchorRight);
+
+    ImageList1 = {Picture(QStringLiteral("Match.svg"), 24),
+                  Picture(QStringLiteral("Mismatch.svg"), 24)};
+
+    setTabOrder(ComboBox1, Edit1);
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    ComboBox1->setFocus();
+
+    connect(ComboBox1, &QComboBox::activated, this,
+            [this] { Guarded([this] { ComboBox1Change(); }); });
+    connect(Edit1, &TEdit::Clicked, this, [this] { Guarded([this] { Edit1Click(); }); });
+    connect(Image2, &TImage::Clicked, this, [this] { Guarded([this] { Edit1Click(); }); });
+    connect(Edit3, &QLineEdit::textChanged, this, [this] { Guarded([this] { Edit3Change(); }); });
+    connect(Image1, &TImage::Clicked, this, [this] { Guarded([this] { Image1Click(); }); });
+    for (TImage* image : {Image1, Image2}) {
+        connect(image, &TImage::MouseMoved, this, &TForm1::Image2MouseMove);
+        connect(image, &TImage::MouseLeft, this, &TForm1::Image2MouseLeave);
+    }
+
+    // Opened centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    Guarded([this] { FormCreate(); });
+}
+
+int TForm1::RunModal(QDialog& dialog) {
+    const int result = dialog.exec();
+    activateWindow();
+    return result;
+}
+
+std::optional<QString> TForm1::ExecuteOpenDialog() {
+    // A fresh dialog each time, with an empty name box that a typed path fills
+    // alone; it opens in the folder of the last file, as the system's dialog does.
+    QFileDialog OpenDialog1(this);
+    OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
+    // Like the original dialog's defaults, a name that does not exist may be
+    // confirmed; opening it then fails with the usual error.
+    OpenDialog1.setFileMode(QFileDialog::AnyFile);
+    if (!FChosenFileName.isEmpty())
+        OpenDialog1.setDirectory(QFileInfo(FChosenFileName).absolutePath());
+    if (RunModal(OpenDialog1) != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
+        return std::nullopt;
+    return OpenDialog1.selectedFiles().front();
+}
+
+void TForm1::ShowErrorBox(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
+    RunModal(box);
+}
+
+void TForm1::FormCreate() {
+    FController.FormCreate();
+}
+
+void TForm1::ComboBox1Change() {
+    FController.ComboBox1Change();
+}
+
+void TForm1::Edit1Click() {
+    FController.Edit1Click();
+}
+
+void TForm1::Edit3Change() {
+    FController.Edit3Change();
+}
+
+void TForm1::Image1Click() {
+    StartDetachedProgram(FindBrowser(), {MakerWebAddress});
+}
+
+void TForm1::Image2MouseMove(QWidget* sender) {
+    sender->setCursor(Qt::PointingHandCursor);
+}
+
+void TForm1::Image2MouseLeave(QWidget* sender) {
+    sender->unsetCursor();
+}
+
+void TForm1::SetWindowTitle(const std::string& text) {
+    setWindowTitle(ToQString(text));
+}
+
+void TForm1::SetAlgorithmList(const std::vector<std::string>& names) {
+    ComboBox1->clear();
+    for (const std::string& name : names)
+        ComboBox1->addItem(ToQString(name));
+}
+
+void TForm1::SelectAlgorithm(int index) {
+    ComboBox1->setCurrentIndex(index);
+}
+
+int TForm1::SelectedAlgorithm() {
+    return ComboBox1->currentIndex();
+}
+
+std::string TForm1::PathText() {
+    return Edit1->text().toStdString();
+}
+
+void TForm1::SetPathText(const std::string& text) {
+    Edit1->setText(ToQString(text));
+}
+
+bool TForm1::ChooseFile() {
+    const std::optional<QString> fileName = ExecuteOpenDialog();
+    if (!fileName) return false;
+    FChosenFileName = *fileName;
+    return true;
+}
+
+std::string TForm1::ChosenFileName() {
+    return FChosenFileName.toStdString();
+}
+
+void TForm1::SetComputedText(const std::string& text) {
+    Edit2->setText(ToQString(text));
+}
+
+void TForm1::ShowIndicator(int iconIndex) {
+    Image3->SetPicture(ImageList1.at(static_cast<std::size_t>(iconIndex)));
+    SetExpectedWidth(ExpectedWidthBesideIndicator);
+    Image3->show();
+}
+
+void TForm1::HideIndicator() {
+    Image3->hide();
+    SetExpectedWidth(ExpectedWidthAlone);
+}
+
+void TForm1::SetExpectedWidth(int width) {
+    // The left edge stays; the right edge follows the width.
+    FAnchoring->SetBounds(Edit3, QRect(Edit3->pos(), QSize(width, Edit3->height())));
+}
+
+std::string TForm1::ExpectedText() {
+    return Edit3->text().toStdString();
+}
+
+void TForm1::SetExpectedText(const std::string& text) {
+    const QString newText = ToQString(text);
+    if (newText != Edit3->text()) Edit3->setText(newText);
+}
+
+void TForm1::MoveExpectedCaretToEnd() {
+    Edit3->setCursorPosition(Edit3->text().size());
+}

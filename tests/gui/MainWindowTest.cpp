@@ -1,0 +1,563 @@
+// The real window driven through its widgets, as a user drives it: clicks,
+// keys and pointer moves. Only the two modal dialogs are stood in for.
+#include "AppVersion.h"
+#include "StandInForm.h"
+#include "TemporaryDesktop.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+const QString Md5OfAbc = QStringLiteral("900150983CD24FB0D6963F7D28E17F72");
+const QString Md4OfAbc = QStringLiteral("A448017AAF21D8525FC10AE87AA6729D");
+
+// The share of a picture's pixels that are clearly green and clearly red.
+struct TColours {
+    double Green;
+    double Red;
+};
+
+TColours Colours(const QPixmap& picture) {
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    int green = 0;
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.alpha() < 128) continue;
+            green += colour.green() > colour.red() + 60;
+            red += colour.red() > colour.green() + 60;
+        }
+    const double pixels = image.width() * image.height();
+    return {green / pixels, red / pixels};
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithTheTitleAndNoResult();
+    void layout_data();
+    void layout();
+    void textsAndTooltips();
+    void pictures();
+    void tabOrder();
+    void matchAndMismatch();
+    void expectedTypedBeforeTheFile();
+    void lowerCaseTypedInsideTurnsUpperWithCaretAtEnd();
+    void browsePictureDoesWhatAClickIntoThePathBoxDoes();
+    void cancelledDialogChangesNothing();
+    void handCursorOverTheClickablePicturesOnly();
+    void errorIsShownAndTheWindowWorksOn();
+    void realErrorBox();
+    void realOpenDialog();
+    void errorBoxText_data();
+    void errorBoxText();
+    void applicationTitle_data();
+    void applicationTitle();
+    void anchorsWhenTheWindowWidens();
+    void logoStartsTheBrowserWithTheAddress();
+    void logoWithoutBrowserDoesNothing();
+    void builtProgramCarriesItsVersion();
+
+private:
+    template <typename T> T* Child(const char* name) {
+        T* child = FForm->findChild<T*>(QString::fromLatin1(name));
+        if (!child) qFatal("no component %s", name);
+        return child;
+    }
+    QString WriteFile(const QString& name, const QByteArray& contents);
+    void SelectAlgorithmByKeys(int index);
+    void ChooseFileByClick(const QString& fileName);
+
+    std::unique_ptr<TStandInForm> FForm;
+    std::unique_ptr<QTemporaryDir> FFolder;
+};
+
+void MainWindowTest::init() {
+    FFolder = std::make_unique<QTemporaryDir>();
+    FForm = std::make_unique<TStandInForm>();
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+}
+
+void MainWindowTest::cleanup() {
+    FForm.reset();
+    FFolder.reset();
+}
+
+QString MainWindowTest::WriteFile(const QString& name, const QByteArray& contents) {
+    const QString path = FFolder->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void MainWindowTest::SelectAlgorithmByKeys(int index) {
+    auto* combo = Child<QComboBox>("ComboBox1");
+    while (combo->currentIndex() < index)
+        QTest::keyClick(combo, Qt::Key_Down);
+    while (combo->currentIndex() > index)
+        QTest::keyClick(combo, Qt::Key_Up);
+}
+
+void MainWindowTest::ChooseFileByClick(const QString& fileName) {
+    FForm->DialogAnswers.push_back(fileName);
+    QTest::mouseClick(Child<QLineEdit>("Edit1"), Qt::LeftButton);
+}
+
+void MainWindowTest::startsWithTheTitleAndNoResult() {
+    QCOMPARE(FForm->windowTitle(),
+             QStringLiteral("Vorn Checksum verifier 1.0.1 Build 7 - Tobrenn"));
+    auto* combo = Child<QComboBox>("ComboBox1");
+    QStringList expectedNames;
+    for (const std::string& name : AlgorithmNames())
+        expectedNames << QString::fromStdString(name);
+    QStringList names;
+    for (int i = 0; i < combo->count(); ++i)
+        names << combo->itemText(i);
+    QCOMPARE(names, expectedNames);
+    QCOMPARE(combo->currentText(), QStringLiteral("MD2"));
+    for (const char* edit : {"Edit1", "Edit2", "Edit3"})
+        QVERIFY(Child<QLineEdit>(edit)->text().isEmpty());
+    QVERIFY(!Child<QLabel>("Image3")->isVisible());
+    QCOMPARE(Child<QLineEdit>("Edit3")->width(), 415);
+    QCOMPARE(FForm->DialogRuns, 0);
+    QVERIFY(FForm->ErrorBoxes.empty());
+}
+
+void MainWindowTest::layout_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("bounds"); // an empty size: the label sizes itself to its text
+
+    QTest::newRow("GroupBox1") << "Form1" << QRect(8, 8, 555, 120);
+    QTest::newRow("Label1") << "GroupBox1" << QRect(16, 24, 0, 0);
+    QTest::newRow("Label2") << "GroupBox1" << QRect(16, 59, 0, 0);
+    QTest::newRow("Label3") << "GroupBox1" << QRect(16, 92, 0, 0);
+    QTest::newRow("Label5") << "GroupBox1" << QRect(479, 24, 0, 0);
+    QTest::newRow("Image1") << "GroupBox1" << QRect(517, 14, 28, 28);
+    QTest::newRow("Image2") << "GroupBox1" << QRect(519, 54, 24, 24);
+    QTest::newRow("ComboBox1") << "GroupBox1" << QRect(128, 21, 337, 21);
+    QTest::newRow("Edit1") << "GroupBox1" << QRect(128, 56, 379, 21);
+    QTest::newRow("Edit2") << "GroupBox1" << QRect(128, 89, 417, 21);
+    QTest::newRow("GroupBox2") << "Form1" << QRect(8, 142, 555, 51);
+    QTest::newRow("Label4") << "GroupBox2" << QRect(16, 24, 0, 0);
+    QTest::newRow("Image3") << "GroupBox2" << QRect(519, 19, 24, 24);
+    QTest::newRow("Edit3") << "GroupBox2" << QRect(128, 21, 415, 21);
+}
+
+void MainWindowTest::layout() {
+    QFETCH(QString, parent);
+    QFETCH(QRect, bounds);
+    QCOMPARE(FForm->size(), QSize(571, 201));
+    auto* control = Child<QWidget>(QTest::currentDataTag());
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    if (!bounds.isEmpty()) {
+        QCOMPARE(control->geometry(), bounds);
+        return;
+    }
+    auto* label = qobject_cast<QLabel*>(control);
+    QVERIFY(label);
+    QCOMPARE(label->pos(), bounds.topLeft());
+    QCOMPARE(label->size(), label->sizeHint());
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+    QVERIFY(label->height() >= label->fontMetrics().height());
+}
+
+void MainWindowTest::textsAndTooltips() {
+    QCOMPARE(Child<QGroupBox>("GroupBox1")->title(),
+             QStringLiteral("Load a file to calculate the checksum"));
+    QCOMPARE(Child<QGroupBox>("GroupBox2")->title(), QStringLiteral("Checksum to check"));
+    const std::pair<const char*, const char*> captions[] = {{"Label1", "Algorithm:"},
+                                                            {"Label2", "File path:"},
+                                                            {"Label3", "Checksum:"},
+                                                            {"Label4", "Checksum:"},
+                                                            {"Label5", "(c) by"}};
+    for (const auto& [name, caption] : captions)
+        QCOMPARE(Child<QLabel>(name)->text(), QString::fromLatin1(caption));
+
+    QCOMPARE(Child<QLabel>("Image1")->toolTip(),
+             QStringLiteral("Kestrel Backup (%1)").arg(QString::fromUtf8(MakerWebAddress)));
+    QCOMPARE(Child<QLabel>("Image2")->toolTip(), QStringLiteral("Browse a file"));
+    for (const QWidget* widget : FForm->findChildren<QWidget*>()) {
+        if (widget->window() != FForm.get() || widget->objectName() == "Image1" ||
+            widget->objectName() == "Image2")
+            continue;
+        QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+    }
+
+    QVERIFY(!Child<QComboBox>("ComboBox1")->isEditable());
+    QVERIFY(!Child<QLineEdit>("Edit1")->isReadOnly());
+    QVERIFY(Child<QLineEdit>("Edit2")->isReadOnly());
+    QVERIFY(!Child<QLineEdit>("Edit3")->isReadOnly());
+    for (const char* name : {"Label1", "ComboBox1", "Edit1", "Edit3", "GroupBox2"})
+        QCOMPARE(Child<QWidget>(name)->font().pixelSize(), 11);
+}
+
+void MainWindowTest::pictures() {
+    const std::pair<const char*, int> pictures[] = {{"Image1", 28}, {"Image2", 24}};
+    for (const auto& [name, size] : pictures) {
+        const QPixmap picture = Child<QLabel>(name)->pixmap();
+        QCOMPARE(picture.size(), QSize(size, size));
+        QVERIFY(picture.hasAlphaChannel());
+        QCOMPARE(picture.toImage().pixelColor(0, 0).alpha(), 0); // a transparent corner
+    }
+    const QIcon icon = FForm->windowIcon();
+    QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+    const QPixmap small = icon.pixmap(16, 16);
+    QCOMPARE(small.toImage().pixelColor(0, 0).alpha(), 0);
+    QVERIFY(Colours(small).Green > 0.4);
+}
+
+void MainWindowTest::tabOrder() {
+    FForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    QCOMPARE(QApplication::focusWidget(), Child<QWidget>("ComboBox1"));
+    for (const char* next : {"Edit1", "Edit2", "Edit3", "ComboBox1"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(next));
+    }
+}
+
+void MainWindowTest::matchAndMismatch() {
+    const QString file = WriteFile("abc.txt", "abc");
+    SelectAlgorithmByKeys(2); // MD5
+    ChooseFileByClick(file);
+    auto* edit3 = Child<QLineEdit>("Edit3");
+    auto* image3 = Child<QLabel>("Image3");
+    QCOMPARE(Child<QLineEdit>("Edit1")->text(), file);
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), Md5OfAbc);
+    QVERIFY(!image3->isVisible()); // nothing expected yet
+    QCOMPARE(edit3->width(), 415);
+
+    QTest::keyClicks(edit3, Md5OfAbc.toLower());
+    QCOMPARE(edit3->text(), Md5OfAbc);
+    QVERIFY(image3->isVisible());
+    QCOMPARE(image3->geometry(), QRect(519, 19, 24, 24));
+    QCOMPARE(edit3->geometry(), QRect(128, 21, 379, 21));
+    QVERIFY(Colours(image3->pixmap()).Green > 0.3);
+
+    SelectAlgorithmByKeys(1); // MD4: the same file again, now a mismatch
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), Md4OfAbc);
+    QVERIFY(Colours(image3->pixmap()).Red > 0.3);
+    QCOMPARE(edit3->width(), 379);
+
+    // Clearing the expected box leaves the last icon.
+    edit3->selectAll();
+    QTest::keyClick(edit3, Qt::Key_Delete);
+    QVERIFY(edit3->text().isEmpty());
+    QVERIFY(image3->isVisible());
+    QVERIFY(Colours(image3->pixmap()).Red > 0.3);
+    QCOMPARE(edit3->width(), 379);
+}
+
+void MainWindowTest::expectedTypedBeforeTheFile() {
+    auto* image3 = Child<QLabel>("Image3");
+    QTest::keyClicks(Child<QLineEdit>("Edit3"), QStringLiteral(" \t") + Md5OfAbc.toLower());
+    QVERIFY(!image3->isVisible());
+    SelectAlgorithmByKeys(2);
+    ChooseFileByClick(WriteFile("abc.txt", "abc"));
+    QVERIFY(image3->isVisible());
+    QVERIFY(Colours(image3->pixmap()).Green > 0.3);
+}
+
+void MainWindowTest::lowerCaseTypedInsideTurnsUpperWithCaretAtEnd() {
+    auto* edit3 = Child<QLineEdit>("Edit3");
+    QTest::keyClicks(edit3, QStringLiteral("ABCD"));
+    edit3->setCursorPosition(2);
+    QTest::keyClicks(edit3, QStringLiteral("x"));
+    QCOMPARE(edit3->text(), QStringLiteral("ABXCD"));
+    QCOMPARE(edit3->cursorPosition(), 5);
+}
+
+void MainWindowTest::browsePictureDoesWhatAClickIntoThePathBoxDoes() {
+    const QString file = WriteFile("abc.txt", "abc");
+    SelectAlgorithmByKeys(2);
+    FForm->DialogAnswers.push_back(file);
+    QTest::mouseClick(Child<QLabel>("Image2"), Qt::LeftButton);
+    QCOMPARE(FForm->DialogRuns, 1);
+    QCOMPARE(Child<QLineEdit>("Edit1")->text(), file);
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), Md5OfAbc);
+
+    // A press that ends outside the picture is no click.
+    QTest::mousePress(Child<QLabel>("Image2"), Qt::LeftButton);
+    QTest::mouseRelease(Child<QLabel>("Image2"), Qt::LeftButton, {}, QPoint(100, 100));
+    QCOMPARE(FForm->DialogRuns, 1);
+}
+
+void MainWindowTest::cancelledDialogChangesNothing() {
+    const QString file = WriteFile("abc.txt", "abc");
+    SelectAlgorithmByKeys(2);
+    ChooseFileByClick(file);
+    FForm->DialogAnswers.push_back(QString());
+    QTest::mouseClick(Child<QLineEdit>("Edit1"), Qt::LeftButton);
+    QCOMPARE(FForm->DialogRuns, 2);
+    QCOMPARE(Child<QLineEdit>("Edit1")->text(), file);
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), Md5OfAbc);
+}
+
+void MainWindowTest::handCursorOverTheClickablePicturesOnly() {
+    const char* const others[] = {"Edit1", "Edit2", "Edit3", "ComboBox1", "Label1", "GroupBox1"};
+    std::vector<Qt::CursorShape> ownCursors;
+    for (const char* name : others)
+        ownCursors.push_back(Child<QWidget>(name)->cursor().shape());
+
+    auto* edit1 = Child<QWidget>("Edit1");
+    for (const char* name : {"Image1", "Image2"}) {
+        auto* picture = Child<QWidget>(name);
+        QTest::mouseMove(picture, picture->rect().center());
+        QTRY_COMPARE(picture->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(edit1, edit1->rect().center());
+        QTRY_COMPARE(picture->cursor().shape(), Qt::ArrowCursor);
+    }
+    for (std::size_t i = 0; i < std::size(others); ++i)
+        QCOMPARE(Child<QWidget>(others[i])->cursor().shape(), ownCursors[i]);
+}
+
+void MainWindowTest::errorIsShownAndTheWindowWorksOn() {
+    const QString file = WriteFile("abc.txt", "abc");
+    SelectAlgorithmByKeys(2);
+    ChooseFileByClick(file);
+    QTest::keyClicks(Child<QLineEdit>("Edit3"), Md5OfAbc);
+    const QString missing = FFolder->filePath(QStringLiteral("gone/missing.bin"));
+    ChooseFileByClick(missing);
+
+    QCOMPARE(FForm->ErrorBoxes.size(), std::size_t(1));
+    QCOMPARE(FForm->ErrorBoxes[0].Title, QStringLiteral("gui_tests"));
+    QCOMPARE(FForm->ErrorBoxes[0].Text,
+             QStringLiteral("Datei %1 kann nicht geöffnet werden. No such file or directory.")
+                 .arg(missing));
+    // The path box already shows the new name; the result and the icon are the previous ones.
+    QCOMPARE(Child<QLineEdit>("Edit1")->text(), missing);
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), Md5OfAbc);
+    QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
+
+    ChooseFileByClick(WriteFile("empty.bin", ""));
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+    QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Red > 0.3);
+    QCOMPARE(FForm->ErrorBoxes.size(), std::size_t(1));
+}
+
+void MainWindowTest::realErrorBox() {
+    FForm->ShowRealErrorBox = true;
+    SelectAlgorithmByKeys(2);
+    QString seenTitle;
+    QString seenText;
+    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons seenButtons;
+    bool seenModal = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seenTitle = box->windowTitle();
+        seenText = box->text();
+        seenIcon = box->icon();
+        seenButtons = box->standardButtons();
+        seenModal = box->isModal();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    ChooseFileByClick(QStringLiteral("/nonexistent-folder/file"));
+    QCOMPARE(seenTitle, QStringLiteral("gui_tests"));
+    QCOMPARE(seenText, FForm->ErrorBoxes.at(0).Text);
+    QCOMPARE(seenIcon, QMessageBox::Critical);
+    QCOMPARE(seenButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(seenModal);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void MainWindowTest::realOpenDialog() {
+    FForm->ShowRealOpenDialog = true;
+    SelectAlgorithmByKeys(2);
+    const QString file = WriteFile("abc.txt", "abc");
+    const QString missing = FFolder->filePath(QStringLiteral("not-there.iso"));
+    // Fills the dialog's name box and confirms it with Enter; a dialog that
+    // does not close on that is cancelled, so the test cannot hang.
+    struct TRun {
+        QString Folder;
+        QFileDialog::FileMode Mode = QFileDialog::ExistingFile;
+        QString NameBoxBefore;
+    } run;
+    auto answerWith = [&](const QString& name) {
+        QTimer::singleShot(0, this, [&, name] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            run.Folder = dialog->directory().absolutePath();
+            run.Mode = dialog->fileMode();
+            if (auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                run.NameBoxBefore = nameBox->text();
+                nameBox->setText(name);
+                QTest::keyClick(nameBox, Qt::Key_Return);
+            }
+            if (dialog->isVisible()) dialog->reject();
+        });
+    };
+
+    answerWith(file);
+    QTest::mouseClick(Child<QLineEdit>("Edit1"), Qt::LeftButton);
+    QCOMPARE(run.Mode, QFileDialog::AnyFile);
+    QCOMPARE(run.NameBoxBefore, QString());
+    QCOMPARE(Child<QLineEdit>("Edit1")->text(), file);
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), Md5OfAbc);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // The next dialog opens in the file's folder with an empty name box, and
+    // takes a name that does not exist, which then cannot be opened.
+    answerWith(missing);
+    QTest::mouseClick(Child<QLineEdit>("Edit1"), Qt::LeftButton);
+    QCOMPARE(run.Folder, FFolder->path());
+    QCOMPARE(run.NameBoxBefore, QString());
+    QCOMPARE(Child<QLineEdit>("Edit1")->text(), missing);
+    QCOMPARE(FForm->ErrorBoxes.size(), std::size_t(1));
+    QVERIFY(FForm->ErrorBoxes[0].Text.startsWith(QStringLiteral("Datei %1 ").arg(missing)));
+}
+
+void MainWindowTest::errorBoxText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "Stream-Lesefehler"
+                           << "Stream-Lesefehler.";
+    QTest::newRow("ends in dot") << "Hash must be initialized."
+                                 << "Hash must be initialized.";
+    QTest::newRow("ends in blank") << "trailing "
+                                   << "trailing ";
+    QTest::newRow("ends in !") << "Stop!"
+                               << "Stop!";
+    QTest::newRow("ends in -") << "a-"
+                               << "a-";
+    QTest::newRow("ends in /") << "a/"
+                               << "a/.";
+    QTest::newRow("ends in digit") << "code 7"
+                                   << "code 7.";
+    QTest::newRow("ends in umlaut")
+        << QString::fromUtf8("geöffnet ö") << QString::fromUtf8("geöffnet ö.");
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void MainWindowTest::errorBoxText() {
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QCOMPARE(ErrorBoxText(message), text);
+}
+
+void MainWindowTest::applicationTitle_data() {
+    QTest::addColumn<QString>("programFile");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("program") << "/usr/bin/VornChecksumVerifier"
+                             << "Vornchecksumverifier";
+    QTest::newRow("dots") << "/opt/My.Tool.exe"
+                          << "My";
+    QTest::newRow("folder with dot") << "/opt/v1.2/TOOL"
+                                     << "Tool";
+    QTest::newRow("first letter kept") << "tOOL_x"
+                                       << "tool_x";
+    QTest::newRow("dot first") << "/x/.hidden"
+                               << "";
+}
+
+void MainWindowTest::applicationTitle() {
+    QFETCH(QString, programFile);
+    QFETCH(QString, title);
+    QCOMPARE(ApplicationTitle(programFile), title);
+}
+
+void MainWindowTest::anchorsWhenTheWindowWidens() {
+    const int wider = 400;
+    FForm->resize(571 + wider, 201);
+    QCOMPARE(Child<QWidget>("GroupBox1")->geometry(), QRect(8, 8, 555 + wider, 120));
+    QCOMPARE(Child<QWidget>("GroupBox2")->geometry(), QRect(8, 142, 555 + wider, 51));
+    // Anchored left and right: stretches.
+    QCOMPARE(Child<QWidget>("ComboBox1")->geometry(), QRect(128, 21, 337 + wider, 21));
+    QCOMPARE(Child<QWidget>("Edit1")->geometry(), QRect(128, 56, 379 + wider, 21));
+    QCOMPARE(Child<QWidget>("Edit2")->geometry(), QRect(128, 89, 417 + wider, 21));
+    // Anchored right: moves with the right edge.
+    QCOMPARE(Child<QWidget>("Image1")->geometry(), QRect(517 + wider, 14, 28, 28));
+    QCOMPARE(Child<QWidget>("Label5")->pos(), QPoint(479 + wider, 24));
+    QCOMPARE(Child<QWidget>("Edit3")->geometry(), QRect(128 + wider, 21, 415, 21));
+    // Anchored left: stays.
+    QCOMPARE(Child<QWidget>("Image2")->geometry(), QRect(519, 54, 24, 24));
+    QCOMPARE(Child<QWidget>("Label4")->pos(), QPoint(16, 24));
+
+    // The width switch keeps Edit3's left edge, and the anchor follows it.
+    SelectAlgorithmByKeys(2);
+    ChooseFileByClick(WriteFile("abc.txt", "abc"));
+    QTest::keyClicks(Child<QLineEdit>("Edit3"), Md5OfAbc);
+    QCOMPARE(Child<QWidget>("Edit3")->geometry(), QRect(128 + wider, 21, 379, 21));
+    QCOMPARE(Child<QWidget>("Image3")->geometry(), QRect(519, 19, 24, 24));
+    FForm->resize(571, 201);
+    QCOMPARE(Child<QWidget>("Edit3")->geometry(), QRect(128, 21, 379, 21));
+    QCOMPARE(Child<QWidget>("Edit1")->geometry(), QRect(128, 56, 379, 21));
+    QCOMPARE(Child<QWidget>("Image1")->geometry(), QRect(517, 14, 28, 28));
+
+    // The design size is the smallest.
+    FForm->resize(300, 100);
+    QCOMPARE(FForm->size(), QSize(571, 201));
+}
+
+void MainWindowTest::logoStartsTheBrowserWithTheAddress() {
+    TTemporaryDesktop desktop;
+    desktop.WriteBrowser("bin/stand-in-browser", "arguments");
+    desktop.WriteFile("config/mimeapps.list",
+                      "[Default Applications]\ntext/html=stand-in.desktop\n");
+    desktop.WriteFile("data/applications/stand-in.desktop",
+                      "[Desktop Entry]\nType=Application\nName=Stand-in\n"
+                      "Exec=stand-in-browser --new-window %u\n");
+    // Another user's link under the name, pointing at a file of ours.
+    desktop.WriteFile("victim", "keep me");
+    const std::filesystem::path planted = desktop.TempFolder() / "htmpl.htm";
+    std::filesystem::create_symlink(desktop.Root() / "victim", planted);
+
+    QTest::mouseClick(Child<QLabel>("Image1"), Qt::LeftButton);
+    const std::optional<std::vector<std::string>> arguments =
+        WaitForLines(desktop.Root() / "arguments");
+    QVERIFY(arguments);
+    QCOMPARE(*arguments, std::vector<std::string>{MakerWebAddress});
+
+    QVERIFY(std::filesystem::is_symlink(planted));
+    QFile victim(QString::fromStdString((desktop.Root() / "victim").string()));
+    QVERIFY(victim.open(QIODevice::ReadOnly));
+    QCOMPARE(victim.readAll(), QByteArray("keep me"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(desktop.TempFolder()))
+        ++entries;
+    QCOMPARE(entries, 1); // only the planted link
+    QVERIFY(FForm->ErrorBoxes.empty());
+}
+
+void MainWindowTest::logoWithoutBrowserDoesNothing() {
+    TTemporaryDesktop desktop;
+    QTest::mouseClick(Child<QLabel>("Image1"), Qt::LeftButton);
+    QVERIFY(FForm->ErrorBoxes.empty());
+    QVERIFY(std::filesystem::is_empty(desktop.TempFolder()));
+}
+
+void MainWindowTest::builtProgramCarriesItsVersion() {
+    const std::string program = VORN_PROGRAM_FILE;
+    QCOMPARE(GetVersionValue(program, "ProductVersion"), std::string("1.0.1"));
+    QCOMPARE(GetVersionValue(program, "ProductBuild"), std::string("7"));
+    QCOMPARE(GetVersionValue(program, "ProductName"), std::string(ProductTitle));
+    QCOMPARE(GetVersionValue(program, "LegalCopyright"),
+             std::string("Copyright (C) 2026 ") + AuthorName);
+    QCOMPARE(BuildTitle(true, true, program),
+             std::string("Vorn Checksum verifier 1.0.1 Build 7 - Tobrenn"));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,77 @@
+// Writes screenshots of the real window for review, as PNG files: at start,
+// after a match, after a mismatch, after an error (and the error box itself),
+// and widened as when maximised.
+#include "StandInForm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+bool Save(const QPixmap& picture, const QDir& folder, const char* name) {
+    const QString path = folder.filePath(QString::fromLatin1(name));
+    if (!picture.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    const QDir folder(QString::fromLocal8Bit(argc > 1 ? argv[1] : "screenshots"));
+    QTemporaryDir files;
+    if (!folder.mkpath(QStringLiteral(".")) || !files.isValid()) return 1;
+    const QString file = files.filePath(QStringLiteral("abc.txt"));
+    QFile abc(file);
+    if (!abc.open(QIODevice::WriteOnly) || abc.write("abc") != 3) return 1;
+    abc.close();
+
+    TStandInForm form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) return 1;
+    auto* combo = form.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    auto* edit1 = form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    auto* edit3 = form.findChild<QLineEdit*>(QStringLiteral("Edit3"));
+    bool saved = Save(form.grab(), folder, "start.png");
+
+    // MD5 of "abc", picked, chosen and typed as a user would.
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Down);
+    form.DialogAnswers.push_back(file);
+    QTest::mouseClick(edit1, Qt::LeftButton);
+    QTest::mouseClick(edit3, Qt::LeftButton);
+    QTest::keyClicks(edit3, QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    saved &= Save(form.grab(), folder, "match.png");
+
+    edit3->selectAll();
+    QTest::keyClicks(edit3, QStringLiteral("0123456789abcdef0123456789abcdef"));
+    saved &= Save(form.grab(), folder, "mismatch.png");
+
+    form.ShowRealErrorBox = true;
+    QTimer::singleShot(0, &form, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            saved &= Save(box->grab(), folder, "error-box.png");
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        }
+    });
+    form.DialogAnswers.push_back(files.filePath(QStringLiteral("missing/file.iso")));
+    QTest::mouseClick(edit1, Qt::LeftButton);
+    saved &= Save(form.grab(), folder, "error.png");
+
+    form.resize(form.width() + 200, form.height());
+    saved &= Save(form.grab(), folder, "widened.png");
+    return saved ? 0 : 1;
+}
