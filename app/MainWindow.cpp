@@ -228,7 +228,9 @@ TForm1::TForm1(QWidget* parent)
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->SetPicture(Picture(QStringLiteral("Browse.svg"), 24));
     Image2->setToolTip(QStringLiteral("Browse a file"));
-    FAnchoring->Place(Image2, QRect(519, 54, 24, 24), AnchorLeft);
+    // Anchored right, unlike the original's left anchor: a widened window
+    // would otherwise stretch Edit1 over the browse symbol.
+    FAnchoring->Place(Image2, QRect(519, 54, 24, 24), AnchorRight);
 
     ComboBox1 = new QComboBox(GroupBox1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -252,7 +254,9 @@ TForm1::TForm1(QWidget* parent)
     Image3 = new TImage(GroupBox2);
     Image3->setObjectName(QStringLiteral("Image3"));
     Image3->hide();
-    FAnchoring->Place(Image3, QRect(519, 19, 24, 24), AnchorLeft);
+    // Anchored right so that it moves with Edit3; left-anchored, the indicator
+    // would end up under Edit3 in a widened window, hiding the result.
+    FAnchoring->Place(Image3, QRect(519, 19, 24, 24), AnchorRight);
 
     Edit3 = new QLineEdit(GroupBox2);
     Edit3->setObjectName(QStringLiteral("Edit3"));

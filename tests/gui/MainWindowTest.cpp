@@ -490,8 +490,8 @@ void MainWindowTest::anchorsWhenTheWindowWidens() {
     QCOMPARE(Child<QWidget>("Image1")->geometry(), QRect(517 + wider, 14, 28, 28));
     QCOMPARE(Child<QWidget>("Label5")->pos(), QPoint(479 + wider, 24));
     QCOMPARE(Child<QWidget>("Edit3")->geometry(), QRect(128 + wider, 21, 415, 21));
+    QCOMPARE(Child<QWidget>("Image2")->geometry(), QRect(519 + wider, 54, 24, 24));
     // Anchored left: stays.
-    QCOMPARE(Child<QWidget>("Image2")->geometry(), QRect(519, 54, 24, 24));
     QCOMPARE(Child<QWidget>("Label4")->pos(), QPoint(16, 24));
 
     // The width switch keeps Edit3's left edge, and the anchor follows it.
@@ -499,7 +499,7 @@ void MainWindowTest::anchorsWhenTheWindowWidens() {
     ChooseFileByClick(WriteFile("abc.txt", "abc"));
     QTest::keyClicks(Child<QLineEdit>("Edit3"), Md5OfAbc);
     QCOMPARE(Child<QWidget>("Edit3")->geometry(), QRect(128 + wider, 21, 379, 21));
-    QCOMPARE(Child<QWidget>("Image3")->geometry(), QRect(519, 19, 24, 24));
+    QCOMPARE(Child<QWidget>("Image3")->geometry(), QRect(519 + wider, 19, 24, 24));
     FForm->resize(571, 201);
     QCOMPARE(Child<QWidget>("Edit3")->geometry(), QRect(128, 21, 379, 21));
     QCOMPARE(Child<QWidget>("Edit1")->geometry(), QRect(128, 56, 379, 21));
