@@ -20,7 +20,8 @@ constexpr std::size_t ShortSize = 64;
 const std::vector<std::uint8_t>& Message() {
     static const std::vector<std::uint8_t> message = [] {
         std::vector<std::uint8_t> bytes(BulkSize);
-        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + 7);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 131 + 7);
         return bytes;
     }();
     return message;
@@ -28,22 +29,21 @@ const std::vector<std::uint8_t>& Message() {
 
 void Register(const std::string& algorithm, const std::string& library, TPeerHash hash) {
     for (auto [kind, size] : {std::pair{"Bulk", BulkSize}, std::pair{"Short", ShortSize}}) {
-        benchmark::RegisterBenchmark(
-            (std::string(kind) + "/" + algorithm + "/" + library).c_str(),
-            [hash, size = size](benchmark::State& state) {
-                const std::uint8_t* data = Message().data();
-                for (auto _ : state) {
-                    hash(data, size);
-                    benchmark::ClobberMemory();
-                }
-                state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-            });
+        benchmark::RegisterBenchmark((std::string(kind) + "/" + algorithm + "/" + library).c_str(),
+                                     [hash, size = size](benchmark::State& state) {
+                                         const std::uint8_t* data = Message().data();
+                                         for (auto _ : state) {
+                                             hash(data, size);
+                                             benchmark::ClobberMemory();
+                                         }
+                                         state.SetBytesProcessed(
+                                             static_cast<std::int64_t>(state.iterations() * size));
+                                     });
     }
 }
 
 void RegisterOurClasses() {
     for (const THashAlgorithm& algorithm : HashAlgorithms) {
-        if (algorithm.Class == nullptr) continue;
         // One instance for all messages, as a caller hashing many messages would
         // keep it (and as the Botan and Nettle peers keep their contexts).
         std::shared_ptr<THash> hash = algorithm.Class->Create();

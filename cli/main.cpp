@@ -71,10 +71,10 @@ struct TOptions {
     std::vector<std::string> Files; // "-" when none was given
 };
 
-std::vector<const THashAlgorithm*> AvailableAlgorithms() {
+std::vector<const THashAlgorithm*> AllAlgorithms() {
     std::vector<const THashAlgorithm*> rows;
     for (const THashAlgorithm& row : HashAlgorithms)
-        if (row.Class != nullptr) rows.push_back(&row);
+        rows.push_back(&row);
     return rows;
 }
 
@@ -97,9 +97,9 @@ void AddAlgorithms(TOptions& options, std::string_view list) {
         const std::size_t comma = list.find(',');
         const std::string_view name = list.substr(0, comma);
         const THashAlgorithm* algorithm = FindHashAlgorithm(name);
-        if (algorithm == nullptr || algorithm->Class == nullptr)
+        if (algorithm == nullptr)
             throw TUsageError{"unknown algorithm '" + std::string(name) +
-                              "'; choose one of: " + JoinNames(AvailableAlgorithms())};
+                              "'; choose one of: " + JoinNames(AllAlgorithms())};
         if (std::ranges::find(options.Algorithms, algorithm) == options.Algorithms.end())
             options.Algorithms.push_back(algorithm);
         if (comma == std::string_view::npos) return;
@@ -241,7 +241,7 @@ TOptions ParseOptions(int argc, char** argv) {
         throw TUsageError{"--expect and --identify take one file"};
     if (modes == 0 && !options.All && options.Algorithms.empty())
         throw TUsageError{"no algorithm given; name one with -a NAME, or use --all"};
-    if (options.All) options.Algorithms = AvailableAlgorithms();
+    if (options.All) options.Algorithms = AllAlgorithms();
     if (options.Files.empty() && !options.List) options.Files.emplace_back("-");
     // Standard input named twice: the first gets its bytes, the second its end.
     if (std::ranges::count(options.Files, "-") > 1) options.Jobs = 1;
@@ -308,11 +308,8 @@ void PrintVersion() {
 void PrintList() {
     std::printf("%-12s%7s%7s\n", "Algorithm", "Digest", "Block");
     for (const THashAlgorithm& row : HashAlgorithms) {
-        if (row.Class == nullptr)
-            std::printf("%-12s  (not in this build)\n", row.Name);
-        else
-            std::printf("%-12s%7d%7d\n", row.Name, static_cast<int>(row.Class->DigestSize),
-                        static_cast<int>(row.Class->BlockSize));
+        std::printf("%-12s%7d%7d\n", row.Name, static_cast<int>(row.Class->DigestSize),
+                    static_cast<int>(row.Class->BlockSize));
     }
     std::printf("Sizes in bytes.\n");
 }
@@ -460,13 +457,13 @@ const THashAlgorithm* TVornsum::ResolveAlgorithm(const TCheckLine& line, bool& a
     ambiguous = false;
     if (line.AlgorithmName != nullptr) {
         const THashAlgorithm* algorithm = FindHashAlgorithm(line.AlgorithmName);
-        if (algorithm == nullptr || algorithm->Class == nullptr ||
+        if (algorithm == nullptr ||
             line.Hex.size() != 2 * static_cast<std::size_t>(algorithm->Class->DigestSize))
             return nullptr;
         return algorithm;
     }
     const std::vector<const THashAlgorithm*> candidates =
-        FOptions.Algorithms.empty() ? AvailableAlgorithms() : FOptions.Algorithms;
+        FOptions.Algorithms.empty() ? AllAlgorithms() : FOptions.Algorithms;
     const THashAlgorithm* fit = nullptr;
     for (const THashAlgorithm* algorithm : candidates) {
         if (line.Hex.size() != 2 * static_cast<std::size_t>(algorithm->Class->DigestSize)) continue;
@@ -676,7 +673,7 @@ int TVornsum::Identify() {
     TOutput output;
     std::vector<const THashAlgorithm*> candidates;
     for (const THashAlgorithm* algorithm :
-         FOptions.Algorithms.empty() ? AvailableAlgorithms() : FOptions.Algorithms)
+         FOptions.Algorithms.empty() ? AllAlgorithms() : FOptions.Algorithms)
         if (checksum.size() == 2 * static_cast<std::size_t>(algorithm->Class->DigestSize))
             candidates.push_back(algorithm);
     if (!IsHexText(checksum)) {

@@ -17,53 +17,29 @@
 
 const std::array<THashAlgorithm, 25> HashAlgorithms = {{
     {"MD2", &THash_MD2::ClassRef},
-
     {"MD4", &THash_MD4::ClassRef},
-
     {"MD5", &THash_MD5::ClassRef},
-
     {"RipeMD128", &THash_RipeMD128::ClassRef},
-
     {"RipeMD160", &THash_RipeMD160::ClassRef},
-
     {"RipeMD256", &THash_RipeMD256::ClassRef},
-
     {"RipeMD320", &THash_RipeMD320::ClassRef},
-
     {"SHA", &THash_SHA::ClassRef},
-
     {"SHA1", &THash_SHA1::ClassRef},
-
     {"SHA256", &THash_SHA256::ClassRef},
-
     {"SHA384", &THash_SHA384::ClassRef},
-
     {"SHA512", &THash_SHA512::ClassRef},
-
     {"Haval128", &THash_Haval128::ClassRef},
-
     {"Haval160", &THash_Haval160::ClassRef},
-
     {"Haval192", &THash_Haval192::ClassRef},
-
     {"Haval224", &THash_Haval224::ClassRef},
-
     {"Haval256", &THash_Haval256::ClassRef},
-
     {"Tiger", &THash_Tiger::ClassRef},
-
     {"Panama", &THash_Panama::ClassRef},
-
     {"Whirlpool", &THash_Whirlpool::ClassRef},
-
     {"Whirlpool1", &THash_Whirlpool1::ClassRef},
-
     {"Square", &THash_Square::ClassRef},
-
     {"Snefru128", &THash_Snefru128::ClassRef},
-
     {"Snefru256", &THash_Snefru256::ClassRef},
-
     {"Sapphire", &THash_Sapphire::ClassRef},
 }};
 

@@ -8,7 +8,7 @@
 
 struct THashAlgorithm {
     const char* Name;        // display name, e.g. "SHA256"
-    const THashClass* Class; // null while the class is not built yet
+    const THashClass* Class; // the class that computes it, never null
 };
 
 extern const std::array<THashAlgorithm, 25> HashAlgorithms;

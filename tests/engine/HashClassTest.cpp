@@ -60,7 +60,6 @@ std::vector<TVector> VectorsOf(const std::string& algorithm) {
 class HashClassTest : public testing::TestWithParam<std::tuple<THashAlgorithm, TCpuLevel>> {
 protected:
     void SetUp() override {
-        if (Algorithm().Class == nullptr) GTEST_SKIP() << Algorithm().Name << " is not built yet";
         const TCpuLevel level = std::get<TCpuLevel>(GetParam());
         if (!CpuHasLevel(level)) GTEST_SKIP() << "this processor has no extension of this level";
         SetCpuLevelLimit(level);
