@@ -82,6 +82,25 @@ void THash::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
         TransformBlock(blocks);
 }
 
+void THash::PadUpToLengthField(std::int32_t lengthFieldSize, std::uint8_t defaultPadding) {
+    if (FPaddingByte == 0) FPaddingByte = defaultPadding;
+    FBuffer[FBufferIndex++] = FPaddingByte;
+    if (FBufferIndex > FBufferSize - lengthFieldSize) {
+        std::memset(FBuffer + FBufferIndex, 0,
+                    static_cast<std::size_t>(FBufferSize - FBufferIndex));
+        TransformBlock(FBuffer);
+        FBufferIndex = 0;
+    }
+    std::memset(FBuffer + FBufferIndex, 0, static_cast<std::size_t>(FBufferSize - FBufferIndex));
+}
+
+void THash::CheckBitCountFits64Bits() const {
+    // A count of 2^64 bits or more, also one that passed 2^128, cannot be written.
+    if (std::any_of(std::begin(FCount) + 2, std::end(FCount),
+                    [](std::uint32_t word) { return word != 0; }))
+        RaiseBitCountError();
+}
+
 void THash::Done() {
     // Finishing without Init would write into a buffer that does not exist.
     if (FBuffer == nullptr) throw EEngineError("Hash must be initialized");

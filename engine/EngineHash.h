@@ -68,6 +68,15 @@ protected:
     virtual void InitState() = 0;
     virtual void FinishState() = 0;
 
+    // The common start of finishing: writes the padding byte (defaultPadding
+    // while PaddingByte is 0, stored back into it), compresses the block first
+    // when fewer than lengthFieldSize bytes are left behind it, and fills the
+    // rest of FBuffer with zeros. The caller then writes its length field into
+    // the last lengthFieldSize bytes and compresses FBuffer.
+    void PadUpToLengthField(std::int32_t lengthFieldSize, std::uint8_t defaultPadding);
+    // Raises the bit-count error unless the count fits in 64 bits.
+    void CheckBitCountFits64Bits() const;
+
     // The message length in bits, least significant word first.
     std::uint32_t FCount[8] = {};
     std::uint8_t* FBuffer = nullptr;

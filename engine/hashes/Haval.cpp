@@ -171,19 +171,10 @@ void THashBaseHaval::TransformBlocks(const std::uint8_t* blocks, std::size_t cou
 }
 
 void THashBaseHaval::FinishState() {
-    if (FCount[2] != 0 || FCount[3] != 0) RaiseBitCountError();
-    if (FPaddingByte == 0) FPaddingByte = 0x01;
-    FBuffer[FBufferIndex++] = FPaddingByte;
+    CheckBitCountFits64Bits();
     // The trailer takes the last 10 bytes: version, passes and output length in
     // two bytes, then the 64-bit little-endian bit count.
-    if (FBufferIndex > FBufferSize - 10) {
-        std::memset(FBuffer + FBufferIndex, 0,
-                    static_cast<std::size_t>(FBufferSize - FBufferIndex));
-        TransformBlock(FBuffer);
-        FBufferIndex = 0;
-    }
-    std::memset(FBuffer + FBufferIndex, 0,
-                static_cast<std::size_t>(FBufferSize - 10 - FBufferIndex));
+    PadUpToLengthField(10, 0x01);
     const std::int32_t digestSize = ClassType().DigestSize;
     const auto trailer = static_cast<std::uint16_t>((digestSize << 9) | (FRounds << 3) | 1);
     FBuffer[FBufferSize - 10] = static_cast<std::uint8_t>(trailer);

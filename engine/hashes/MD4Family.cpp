@@ -28,19 +28,8 @@ void THashBaseMD4::InitState() {
 }
 
 void THashBaseMD4::FinishState() {
-    // The length field holds 64 bits: any higher word of the count refuses the message.
-    if (std::any_of(std::begin(FCount) + 2, std::end(FCount),
-                    [](std::uint32_t word) { return word != 0; }))
-        RaiseBitCountError();
-    if (FPaddingByte == 0) FPaddingByte = 0x80;
-    FBuffer[FBufferIndex++] = FPaddingByte;
-    if (FBufferIndex > BlockSize() - 8) {
-        std::memset(FBuffer + FBufferIndex, 0,
-                    static_cast<std::size_t>(FBufferSize - FBufferIndex));
-        TransformBlock(FBuffer);
-        FBufferIndex = 0;
-    }
-    std::memset(FBuffer + FBufferIndex, 0, static_cast<std::size_t>(FBufferSize - FBufferIndex));
+    CheckBitCountFits64Bits();
+    PadUpToLengthField(8, 0x80);
     std::memcpy(FBuffer + FBufferSize - 8, FCount, 8); // 64-bit little-endian bit length
     TransformBlock(FBuffer);
 }

@@ -319,16 +319,8 @@ void THash_SHA::TransformBlock(const std::uint8_t* block) {
 }
 
 void THash_SHA::FinishState() {
-    if (FCount[2] != 0 || FCount[3] != 0) RaiseBitCountError();
-    if (FPaddingByte == 0) FPaddingByte = 0x80;
-    FBuffer[FBufferIndex++] = FPaddingByte;
-    if (FBufferIndex > BlockSize() - 8) {
-        std::memset(FBuffer + FBufferIndex, 0,
-                    static_cast<std::size_t>(FBufferSize - FBufferIndex));
-        TransformBlock(FBuffer);
-        FBufferIndex = 0;
-    }
-    std::memset(FBuffer + FBufferIndex, 0, static_cast<std::size_t>(FBufferSize - FBufferIndex));
+    CheckBitCountFits64Bits();
+    PadUpToLengthField(8, 0x80);
     // The bit length as a 64-bit big-endian number.
     StoreBE32(FBuffer + FBufferSize - 8, FCount[1]);
     StoreBE32(FBuffer + FBufferSize - 4, FCount[0]);

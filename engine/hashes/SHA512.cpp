@@ -251,15 +251,7 @@ void THash_SHA512::InitState() {
 
 // No check of the bit count: the length field holds the low 128 bits of it.
 void THash_SHA384::FinishState() {
-    if (FPaddingByte == 0) FPaddingByte = 0x80;
-    FBuffer[FBufferIndex++] = FPaddingByte;
-    if (FBufferIndex > BlockSize() - 16) {
-        std::memset(FBuffer + FBufferIndex, 0,
-                    static_cast<std::size_t>(FBufferSize - FBufferIndex));
-        TransformBlock(FBuffer);
-        FBufferIndex = 0;
-    }
-    std::memset(FBuffer + FBufferIndex, 0, static_cast<std::size_t>(FBufferSize - FBufferIndex));
+    PadUpToLengthField(16, 0x80);
     // The bit length as a 128-bit big-endian number.
     for (int word = 0; word < 4; ++word)
         StoreBE32(FBuffer + FBufferSize - 4 - 4 * word, FCount[word]);

@@ -151,16 +151,7 @@ void THash_Square::TransformBlock(const std::uint8_t* block) {
 }
 
 void THash_Square::FinishState() {
-    if (FPaddingByte == 0) FPaddingByte = 0x80;
-    FBuffer[FBufferIndex++] = FPaddingByte;
-    // The length takes the last 8 bytes of a block.
-    if (FBufferIndex > FBufferSize - 8) {
-        std::memset(FBuffer + FBufferIndex, 0,
-                    static_cast<std::size_t>(FBufferSize - FBufferIndex));
-        TransformBlock(FBuffer);
-        FBufferIndex = 0;
-    }
-    std::memset(FBuffer + FBufferIndex, 0, static_cast<std::size_t>(FBufferSize - FBufferIndex));
+    PadUpToLengthField(8, 0x80);
     // The low 64 bits of the bit count, most significant byte first.
     StoreBE32(FBuffer + FBufferSize - 8, FCount[1]);
     StoreBE32(FBuffer + FBufferSize - 4, FCount[0]);

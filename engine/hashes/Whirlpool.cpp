@@ -182,16 +182,7 @@ void THashBaseWhirlpool::TransformBlock(const std::uint8_t* block) {
 }
 
 void THashBaseWhirlpool::FinishState() {
-    if (FPaddingByte == 0) FPaddingByte = 0x80;
-    FBuffer[FBufferIndex++] = FPaddingByte;
-    // The length takes the last 32 bytes of a block.
-    if (FBufferIndex > FBufferSize - 32) {
-        std::memset(FBuffer + FBufferIndex, 0,
-                    static_cast<std::size_t>(FBufferSize - FBufferIndex));
-        TransformBlock(FBuffer);
-        FBufferIndex = 0;
-    }
-    std::memset(FBuffer + FBufferIndex, 0, static_cast<std::size_t>(FBufferSize - FBufferIndex));
+    PadUpToLengthField(32, 0x80);
     // The 256-bit bit count, most significant byte first, in bytes 32..63.
     for (int word = 0; word < 8; ++word)
         StoreBE32(FBuffer + FBufferSize - 4 * (word + 1), FCount[word]);

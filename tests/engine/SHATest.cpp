@@ -186,13 +186,12 @@ template <class T> std::string DoneWithCountWord(int index) {
 
 TEST_F(SHATest, RefusesALengthOfTwoToThe64BitsOrMore) {
     const std::string error = "Hash function have to many bits processed";
-    for (int index : {2, 3}) {
+    // Words 4 to 7 too: a count that passed 2^128 bits is no shorter message.
+    for (int index : {2, 3, 4, 7}) {
         EXPECT_EQ(DoneWithCountWord<THash_SHA>(index), error) << "word " << index;
         EXPECT_EQ(DoneWithCountWord<THash_SHA1>(index), error) << "word " << index;
         EXPECT_EQ(DoneWithCountWord<THash_SHA256>(index), error) << "word " << index;
     }
-    // Words 4 to 7 take no part in a 64-bit length either, and are not checked.
-    EXPECT_EQ(DoneWithCountWord<THash_SHA1>(4), HexDigest(THash_SHA1::ClassRef, "abc"));
 }
 
 TEST_F(SHATest, SHA384And512UseTheLow128BitsOfTheCountWithoutCheck) {
