@@ -16,6 +16,8 @@
 
 class QComboBox;
 class QDialog;
+class THashJob;
+class TProgressForm;
 
 // A group frame drawn as the original toolkit draws it: the caption sits on
 // the frame's top edge.
@@ -116,6 +118,10 @@ protected:
     // afterwards, which on X11 without a window manager nobody else does.
     int RunModal(QDialog& dialog);
 
+    // During a computation the close is put off: the computation is cancelled
+    // and the window closes once the handler has let go of it.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     // Event handlers.
     void FormCreate();
@@ -129,6 +135,13 @@ private:
     // Runs an event handler; an error that leaves it is shown in the error box,
     // and the window works on. No exception ever reaches Qt's event loop.
     template <typename Handler> void Guarded(Handler handler);
+
+    // The controller's file hasher: the file is hashed on a worker thread; a
+    // computation that takes longer than a moment shows its progress, and
+    // meanwhile the rest of the window takes no input.
+    std::string HashFile(const THashAlgorithm& algorithm, const std::string& fileName);
+    // Shows the progress until the job has finished or been cancelled.
+    void ShowProgressUntilDone(THashJob& job, const QString& fileName, const QString& algorithm);
 
     // IChecksumView
     void SetWindowTitle(const std::string& text) override;
@@ -167,4 +180,6 @@ private:
     QLineEdit* Edit3;
     std::array<QPixmap, 2> ImageList1; // 0: match, 1: mismatch
     QString FChosenFileName;
+    TProgressForm* FProgress = nullptr; // while a computation shows its progress
+    bool FCloseWhenIdle = false;
 };
