@@ -1,5 +1,7 @@
 #include "HashJob.h"
 
+#include <pthread.h>
+
 THashJob::THashJob(const THashClass& hashClass, std::string fileName)
     : FWorker([this, &hashClass, fileName = std::move(fileName)] { Run(hashClass, fileName); }) {}
 
@@ -9,6 +11,7 @@ THashJob::~THashJob() {
 }
 
 void THashJob::Run(const THashClass& hashClass, const std::string& fileName) {
+    pthread_setname_np(pthread_self(), WorkerThreadName);
     try {
         FDigest = hashClass.CalcFile(fileName, &TFormat_HEX::ClassRef, this);
     } catch (...) {

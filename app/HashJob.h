@@ -25,6 +25,9 @@ class THashJob : private IHashProgress {
 public:
     using TClock = std::chrono::steady_clock;
 
+    // The worker's name in the system's thread lists.
+    static constexpr const char* WorkerThreadName = "hash worker";
+
     // After a cancel it stays where the reading stopped.
     struct TProgress {
         std::int64_t Done;  // bytes hashed so far

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <vector>
 
@@ -34,9 +35,16 @@ void WaitForProgress(const THashJob& job) {
         std::this_thread::sleep_for(1ms);
 }
 
-int ThreadCount() {
-    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                          std::filesystem::directory_iterator()));
+// The workers that are alive in this process.
+int WorkerThreads() {
+    int workers = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        workers += name == THashJob::WorkerThreadName;
+    }
+    return workers;
 }
 
 TEST(HashJobTest, GivesTheDigestOfCalcFileAndReportsTheWholeFile) {
@@ -102,14 +110,13 @@ TEST(HashJobTest, ACancelThatComesAfterTheEndStillCancels) {
 
 TEST(HashJobTest, ARunningJobThatGoesAwayTakesItsWorkerWithIt) {
     TSparseFile file(SlowSize);
-    const int threadsBefore = ThreadCount();
     {
         THashJob job(MD2, file.Path());
         WaitForProgress(job);
-        EXPECT_EQ(ThreadCount(), threadsBefore + 1);
+        EXPECT_EQ(WorkerThreads(), 1);
         EXPECT_FALSE(job.Finished());
     }
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_EQ(WorkerThreads(), 0);
 }
 
 } // namespace
