@@ -5,7 +5,6 @@
 #include "ProgressForm.h"
 #include "platform/ProgramStart.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -364,16 +363,6 @@ int TForm1::RunModal(QDialog& dialog) {
     return result;
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-    if (FProgress != nullptr) {
-        event->ignore();
-        FCloseWhenIdle = true;
-        FProgress->reject();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
 std::string TForm1::HashFile(const THashAlgorithm& algorithm, const std::string& fileName) {
     THashJob job(*algorithm.Class, fileName);
     // Below the delay the window simply waits, as if it hashed by itself.
@@ -410,17 +399,12 @@ void TForm1::ShowProgressUntilDone(THashJob& job, const QString& fileName,
     progress.show();
     progress.activateWindow();
     ticker.start();
-    FProgress = &progress;
     loop.exec();
-    FProgress = nullptr;
-    // The loop also ends when the application quits.
+    // The loop also ends when the application quits, which closing the
+    // window does too.
     if (!job.Finished()) job.Cancel();
     progress.hide();
     activateWindow();
-    if (FCloseWhenIdle) {
-        FCloseWhenIdle = false;
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
 }
 
 std::optional<QString> TForm1::ExecuteOpenDialog() {

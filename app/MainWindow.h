@@ -17,7 +17,6 @@
 class QComboBox;
 class QDialog;
 class THashJob;
-class TProgressForm;
 
 // A group frame drawn as the original toolkit draws it: the caption sits on
 // the frame's top edge.
@@ -118,10 +117,6 @@ protected:
     // afterwards, which on X11 without a window manager nobody else does.
     int RunModal(QDialog& dialog);
 
-    // During a computation the close is put off: the computation is cancelled
-    // and the window closes once the handler has let go of it.
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     // Event handlers.
     void FormCreate();
@@ -180,6 +175,4 @@ private:
     QLineEdit* Edit3;
     std::array<QPixmap, 2> ImageList1; // 0: match, 1: mismatch
     QString FChosenFileName;
-    TProgressForm* FProgress = nullptr; // while a computation shows its progress
-    bool FCloseWhenIdle = false;
 };

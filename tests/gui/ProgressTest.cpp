@@ -3,6 +3,7 @@
 // Long computations hash large sparse files under MD2, the slowest algorithm.
 #include "EngineHash.h"
 #include "HashCatalog.h"
+#include "HashJob.h"
 #include "ProgressForm.h"
 #include "StandInForm.h"
 
@@ -31,9 +32,15 @@ constexpr qint64 SlowSize = qint64{512} << 20;
 // Well past the moment the progress appears, but done in a second or two.
 constexpr qint64 MediumSize = qint64{16} << 20;
 
-int ThreadCount() {
-    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                          std::filesystem::directory_iterator()));
+// The hashing workers alive in this process.
+int WorkerThreads() {
+    int workers = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        QFile comm(QString::fromStdString((task.path() / "comm").string()));
+        workers += comm.open(QIODevice::ReadOnly) &&
+                   comm.readLine().trimmed() == THashJob::WorkerThreadName;
+    }
+    return workers;
 }
 
 // Whether process pid has a handler of its own for signal.
@@ -318,24 +325,27 @@ void ProgressTest::anErrorOnTheWorkerReachesTheErrorBox() {
 }
 
 void ProgressTest::quittingInTheMiddle_data() {
-    QTest::addColumn<bool>("quitApplication");
-    QTest::newRow("application quits") << true;
-    QTest::newRow("main window closed") << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the application quits") << "quit";
+    QTest::newRow("the main window is closed") << "close";
+    // Leaves every event loop without closing any window first.
+    QTest::newRow("the application exits") << "exit";
 }
 
 void ProgressTest::quittingInTheMiddle() {
-    QFETCH(bool, quitApplication);
+    QFETCH(QString, how);
     const QString big = SparseFile(QStringLiteral("dvd.iso"), SlowSize);
-    const int threadsBefore = ThreadCount();
-    int threadsWhileHashing = 0;
+    int workersWhileHashing = -1;
     bool handlerReturned = false;
     TProgressWatch watch([&](QDialog&) {
-        if (threadsWhileHashing != 0) return;
-        threadsWhileHashing = ThreadCount();
-        if (quitApplication)
+        if (workersWhileHashing >= 0) return;
+        workersWhileHashing = WorkerThreads();
+        if (how == QStringLiteral("quit"))
             QApplication::quit();
-        else
+        else if (how == QStringLiteral("close"))
             FForm->close();
+        else
+            QApplication::exit(0);
     });
     // The program's own event loop, which quitting ends.
     QTimer::singleShot(0, this, [&] {
@@ -346,9 +356,8 @@ void ProgressTest::quittingInTheMiddle() {
     QCOMPARE(QApplication::exec(), 0);
 
     QVERIFY(handlerReturned);
-    QCOMPARE(threadsWhileHashing, threadsBefore + 1);
-    QCOMPARE(ThreadCount(), threadsBefore);
-    QVERIFY(!FForm->isVisible());
+    QCOMPARE(workersWhileHashing, 1);
+    QCOMPARE(WorkerThreads(), 0);
     QVERIFY(Child<QLineEdit>("Edit2")->text().isEmpty());
     QVERIFY(FForm->ErrorBoxes.empty());
 }
