@@ -1,10 +1,9 @@
 #include "ChecksumController.h"
 
-#include "HashCatalog.h"
-
 std::vector<std::string> AlgorithmNames() {
     std::vector<std::string> names;
-    for (const THashAlgorithm& algorithm : HashAlgorithms) names.emplace_back(algorithm.Name);
+    for (const THashAlgorithm& algorithm : HashAlgorithms)
+        names.emplace_back(algorithm.Name);
     return names;
 }
 
@@ -18,14 +17,21 @@ std::string TrimControl(const std::string& text) {
     auto isBlank = [](char ch) { return static_cast<unsigned char>(ch) <= 32; };
     std::size_t first = 0;
     std::size_t last = text.size();
-    while (first < last && isBlank(text[first])) ++first;
-    while (last > first && isBlank(text[last - 1])) --last;
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
     return text.substr(first, last - first);
 }
 
+std::string HashFileHere(const THashAlgorithm& algorithm, const std::string& fileName) {
+    return algorithm.Class->CalcFile(fileName, &TFormat_HEX::ClassRef);
+}
+
 TChecksumController::TChecksumController(IChecksumView& view,
-                                         std::function<std::string()> buildTitle)
-    : FView(view), FBuildTitle(std::move(buildTitle)) {}
+                                         std::function<std::string()> buildTitle,
+                                         TFileHasher hashFile)
+    : FView(view), FBuildTitle(std::move(buildTitle)), FHashFile(std::move(hashFile)) {}
 
 void TChecksumController::FormCreate() {
     ResetResult();
@@ -42,10 +48,9 @@ void TChecksumController::ResetResult() {
 void TChecksumController::CalculateChecksum() {
     if (TrimControl(FView.PathText()).empty()) return;
     const int index = FView.SelectedAlgorithm();
-    if (index >= 0 && index < static_cast<int>(HashAlgorithms.size())) {
-        if (const THashClass* hashClass = HashAlgorithms[index].Class)
-            FChecksum.a = hashClass->CalcFile(FView.ChosenFileName(), &TFormat_HEX::ClassRef);
-    }
+    if (index >= 0 && index < static_cast<int>(HashAlgorithms.size()) &&
+        HashAlgorithms[index].Class != nullptr)
+        FChecksum.a = FHashFile(HashAlgorithms[index], FView.ChosenFileName());
     FView.SetComputedText(TrimControl(FChecksum.a));
 }
 

@@ -3,6 +3,8 @@
 // through IChecksumView, so it runs without any GUI toolkit.
 #pragma once
 
+#include "HashCatalog.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,12 +50,20 @@ std::string UpperCaseAscii(std::string text);
 // Removes leading and trailing characters with a code of 32 or less.
 std::string TrimControl(const std::string& text);
 
+// Hashes a file with an algorithm of the list into upper-case hexadecimal.
+// Errors, and a cancel by the user (ECancelled), leave it as exceptions.
+using TFileHasher =
+    std::function<std::string(const THashAlgorithm& algorithm, const std::string& fileName)>;
+// The class's CalcFile with TFormat_HEX and no progress receiver, on the caller's thread.
+std::string HashFileHere(const THashAlgorithm& algorithm, const std::string& fileName);
+
 class TChecksumController {
 public:
-    // buildTitle gives the window title at start-up.
-    TChecksumController(IChecksumView& view, std::function<std::string()> buildTitle);
+    // buildTitle gives the window title at start-up; hashFile computes every checksum.
+    TChecksumController(IChecksumView& view, std::function<std::string()> buildTitle,
+                        TFileHasher hashFile = HashFileHere);
 
-    // Event handlers. Errors raised while hashing leave them uncaught.
+    // Event handlers. Errors raised while hashing, and a cancel, leave them uncaught.
     void FormCreate();
     void ComboBox1Change();
     void Edit1Click();
@@ -68,5 +78,6 @@ public:
 private:
     IChecksumView& FView;
     std::function<std::string()> FBuildTitle;
+    TFileHasher FHashFile;
     TChecksum FChecksum;
 };

@@ -1,9 +1,12 @@
 #include "MainWindow.h"
 
 #include "AppVersion.h"
+#include "HashJob.h"
+#include "ProgressForm.h"
 #include "platform/ProgramStart.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -14,6 +17,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -22,6 +27,11 @@ constexpr QSize ClientSize(571, 201);
 // Edit3's widths while the indicator is hidden and while it shows.
 constexpr int ExpectedWidthAlone = 415;
 constexpr int ExpectedWidthBesideIndicator = 379;
+
+// How long a computation runs before its progress appears, and how often the
+// progress is redrawn and the end of the computation looked for.
+constexpr std::chrono::milliseconds ProgressDelay(330);
+constexpr std::chrono::milliseconds ProgressInterval(100);
 
 constexpr TAnchors AnchorLeft{true, false};
 constexpr TAnchors AnchorRight{false, true};
@@ -76,6 +86,59 @@ bool EndsClick(bool& pressed, const QWidget& control, const QMouseEvent& release
     pressed = false;
     return click;
 }
+
+// Keeps the user's input away from a window, as a modal dialog over it would;
+// painting, resizing and closing still reach it.
+class TInputBlocker : public QObject {
+public:
+    explicit TInputBlocker(QWidget* window) : FWindow(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return IsInput(event->type()) && BelongsToWindow(watched);
+    }
+
+private:
+    static bool IsInput(QEvent::Type type) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::NativeGesture:
+        case QEvent::Gesture:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The window's own platform window, which input reaches first, or one of its widgets.
+    bool BelongsToWindow(QObject* watched) const {
+        if (watched == FWindow->windowHandle()) return true;
+        return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == FWindow;
+    }
+
+    QWidget* FWindow;
+};
 
 } // namespace
 
@@ -177,6 +240,8 @@ template <typename Handler> void TForm1::Guarded(Handler handler) {
     try {
         handler();
         return;
+    } catch (const ECancelled&) {
+        return; // the user stopped it: nothing to report
     } catch (const std::exception& error) {
         message = QString::fromStdString(error.what());
     } catch (...) {
@@ -187,7 +252,11 @@ template <typename Handler> void TForm1::Guarded(Handler handler) {
 }
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), FController(*this, [] { return BuildTitle(true, true); }),
+    : QWidget(parent), FController(
+                           *this, [] { return BuildTitle(true, true); },
+                           [this](const THashAlgorithm& algorithm, const std::string& fileName) {
+                               return HashFile(algorithm, fileName);
+                           }),
       FAnchoring(new TAnchoring(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Checksum Verifier"));
@@ -292,6 +361,50 @@ int TForm1::RunModal(QDialog& dialog) {
     const int result = dialog.exec();
     activateWindow();
     return result;
+}
+
+std::string TForm1::HashFile(const THashAlgorithm& algorithm, const std::string& fileName) {
+    THashJob job(*algorithm.Class, fileName);
+    // Below the delay the window simply waits, as if it hashed by itself.
+    if (!job.WaitFor(ProgressDelay))
+        ShowProgressUntilDone(job, ToQString(fileName), QString::fromLatin1(algorithm.Name));
+    return job.Result();
+}
+
+void TForm1::ShowProgressUntilDone(THashJob& job, const QString& fileName,
+                                   const QString& algorithm) {
+    const TInputBlocker blocker(this);
+    TProgressForm progress(this, fileName, algorithm);
+    QEventLoop loop;
+    auto showProgress = [&] {
+        const THashJob::TProgress now = job.Progress();
+        const std::chrono::duration<double> elapsed = THashJob::TClock::now() - job.Started();
+        progress.ShowProgress(now.Done, now.Total, elapsed.count());
+    };
+    QTimer ticker;
+    ticker.setInterval(ProgressInterval);
+    connect(&ticker, &QTimer::timeout, &loop, [&] {
+        if (job.Finished())
+            loop.quit();
+        else
+            showProgress();
+    });
+    // Cancel, the progress window's close button and Escape.
+    connect(&progress, &QDialog::rejected, &loop, [&] {
+        job.Cancel();
+        loop.quit();
+    });
+
+    showProgress();
+    progress.show();
+    progress.activateWindow();
+    ticker.start();
+    loop.exec();
+    // The loop also ends when the application quits, which closing the
+    // window does too.
+    if (!job.Finished()) job.Cancel();
+    progress.hide();
+    activateWindow();
 }
 
 std::optional<QString> TForm1::ExecuteOpenDialog() {

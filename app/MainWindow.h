@@ -16,6 +16,7 @@
 
 class QComboBox;
 class QDialog;
+class THashJob;
 
 // A group frame drawn as the original toolkit draws it: the caption sits on
 // the frame's top edge.
@@ -129,6 +130,13 @@ private:
     // Runs an event handler; an error that leaves it is shown in the error box,
     // and the window works on. No exception ever reaches Qt's event loop.
     template <typename Handler> void Guarded(Handler handler);
+
+    // The controller's file hasher: the file is hashed on a worker thread; a
+    // computation that takes longer than a moment shows its progress, and
+    // meanwhile the rest of the window takes no input.
+    std::string HashFile(const THashAlgorithm& algorithm, const std::string& fileName);
+    // Shows the progress until the job has finished or been cancelled.
+    void ShowProgressUntilDone(THashJob& job, const QString& fileName, const QString& algorithm);
 
     // IChecksumView
     void SetWindowTitle(const std::string& text) override;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite in a Release build,
-# the checksum-file reader of vornsum under libFuzzer for a bounded time, then
-# the engine, controller and title tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# the checksum-file reader of vornsum under libFuzzer for a bounded time, the
+# controller tests with the worker that hashes for the window under
+# ThreadSanitizer, then the engine, controller and title tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,13 @@ mkdir -p build-fuzz/corpus
 echo "Fuzzing the checksum-file reader for 20 seconds"
 build-fuzz/tests/sumlines_fuzz -max_total_time=20 -max_len=4096 -rss_limit_mb=512 -timeout=10 \
     -print_final_stats=1 build-fuzz/corpus tests/fuzz/seeds 2>&1 | tail -n 60
+
+# Qt is not built for ThreadSanitizer and its own threads would be reported,
+# so the window's tests stay out; the worker and its cancel are Qt-free.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVORN_TSAN=ON -DVORN_ENGINE_ONLY=ON >/dev/null
+cmake --build build-tsan -j "$jobs" --target controller_tests
+(cd build-tsan && ctest --output-on-failure -j "$jobs" -L controller)
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORN_SANITIZE=ON -DVORN_ENGINE_ONLY=ON >/dev/null

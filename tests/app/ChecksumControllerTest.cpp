@@ -3,6 +3,7 @@
 // as scripted.
 #include "ChecksumController.h"
 #include "../engine/TestSupport.h"
+#include "HashJob.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,42 @@ TEST_F(ChecksumControllerTest, AnOpenErrorLeavesThePreviousResultButShowsTheNewP
     EXPECT_EQ(View.Computed, Md5OfAbc);
     EXPECT_EQ(View.Indicator, 0);
     EXPECT_EQ(View.Path, missing);
+}
+
+TEST(FileHasherTest, EveryComputationGoesThroughTheHasherWithTheRowAndTheConfirmedFile) {
+    TFakeView view;
+    std::vector<std::string> asked;
+    bool cancel = false;
+    TChecksumController controller(
+        view, [] { return "Title"; },
+        [&](const THashAlgorithm& algorithm, const std::string& fileName) {
+            asked.push_back(std::string(algorithm.Name) + " " + fileName);
+            if (cancel) throw ECancelled();
+            return Md5OfAbc;
+        });
+    view.Controller = &controller;
+    controller.FormCreate();
+    view.Selected = Md5Row;
+    view.DialogFile = "/files/abc.txt";
+    controller.Edit1Click();
+    view.Type(Md5OfAbc);
+    EXPECT_EQ(view.Indicator, 0);
+    view.Path = "typed by hand";
+    view.Selected = Md4Row;
+    view.Calls.clear();
+
+    // A cancelled computation leaves the handler like an error: nothing changes.
+    cancel = true;
+    EXPECT_THROW(controller.ComboBox1Change(), ECancelled);
+    view.DialogFile = "/files/other.iso";
+    EXPECT_THROW(controller.Edit1Click(), ECancelled);
+    const std::vector<std::string> expectedAsked = {"MD5 /files/abc.txt", "MD4 /files/abc.txt",
+                                                    "MD4 /files/other.iso"};
+    EXPECT_EQ(asked, expectedAsked);
+    EXPECT_EQ(view.Calls, (std::vector<std::string>{"ChooseFile", "SetPathText /files/other.iso"}));
+    EXPECT_EQ(controller.Checksum().a, Md5OfAbc);
+    EXPECT_EQ(view.Computed, Md5OfAbc);
+    EXPECT_EQ(view.Indicator, 0);
 }
 
 TEST(TextRulesTest, UpperCasingAndTrimming) {

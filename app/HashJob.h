@@ -1,0 +1,75 @@
+// One file hashed on a worker thread, so that the thread that asked for it
+// stays free: the progress can be read at any time, a cancel stops the reading
+// before the next chunk, and the digest or the error comes back to the asker.
+#pragma once
+
+#include "EngineHash.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// A computation that the user stopped. It leaves a handler like an error does,
+// but there is nothing to report.
+class ECancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "Cancelled"; }
+};
+
+class THashJob : private IHashProgress {
+public:
+    using TClock = std::chrono::steady_clock;
+
+    // The worker's name in the system's thread lists.
+    static constexpr const char* WorkerThreadName = "hash worker";
+
+    // After a cancel it stays where the reading stopped.
+    struct TProgress {
+        std::int64_t Done;  // bytes hashed so far
+        std::int64_t Total; // bytes to hash; -1 until the file is open
+    };
+
+    // Starts hashing fileName under hashClass into upper-case hexadecimal at once.
+    THashJob(const THashClass& hashClass, std::string fileName);
+    // A computation still running is cancelled; returns once the worker has ended.
+    ~THashJob();
+    THashJob(const THashJob&) = delete;
+    THashJob& operator=(const THashJob&) = delete;
+
+    // From any thread: the worker stops before its next read, the engine
+    // releases and wipes what it holds, and Result throws ECancelled.
+    void Cancel();
+    // Waits at most timeout for the worker to end; true when it has.
+    bool WaitFor(std::chrono::milliseconds timeout);
+    bool Finished() const;
+    TProgress Progress() const;
+    TClock::time_point Started() const { return FStarted; }
+
+    // Waits for the worker to end. The digest; the worker's error, rethrown;
+    // ECancelled after Cancel, even when the worker got to the end.
+    std::string Result();
+
+private:
+    void Run(const THashClass& hashClass, const std::string& fileName);
+    // Before every chunk and once at the end, on the worker.
+    void ReportProgress(std::int64_t start, std::int64_t end, std::int64_t position) override;
+
+    const TClock::time_point FStarted = TClock::now();
+    std::atomic<bool> FCancelled{false};
+    std::atomic<std::int64_t> FTotal{-1};
+    std::atomic<std::int64_t> FDone{0};
+
+    mutable std::mutex FMutex;
+    std::condition_variable FFinishedChanged;
+    bool FFinished = false; // guarded by FMutex
+    // Written by the worker before it ends, read after joining it.
+    std::string FDigest;
+    std::exception_ptr FError;
+
+    std::thread FWorker; // last: starts once everything above exists
+};

@@ -1,0 +1,122 @@
+// The worker that hashes a file for the window: its result, its errors, and
+// a cancel from the asking thread. Built under ThreadSanitizer as well.
+#include "HashJob.h"
+#include "../engine/TestSupport.h"
+#include "HashCatalog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const THashClass& MD2 = *FindHashAlgorithm("MD2")->Class;
+const THashClass& MD5 = *FindHashAlgorithm("MD5")->Class;
+
+// A file of size zero bytes that takes no disk space; MD2 needs many
+// seconds for it, so a computation over it is still running when cancelled.
+class TSparseFile : public TempFile {
+public:
+    explicit TSparseFile(std::int64_t size) : TempFile("", "sparse.iso") {
+        if (::truncate(Path().c_str(), size) != 0) throw std::runtime_error("truncate failed");
+    }
+};
+constexpr std::int64_t SlowSize = std::int64_t{1} << 30;
+
+// Waits until the worker has hashed something.
+void WaitForProgress(const THashJob& job) {
+    while (job.Progress().Done == 0 && !job.Finished())
+        std::this_thread::sleep_for(1ms);
+}
+
+// The workers that are alive in this process.
+int WorkerThreads() {
+    int workers = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        workers += name == THashJob::WorkerThreadName;
+    }
+    return workers;
+}
+
+TEST(HashJobTest, GivesTheDigestOfCalcFileAndReportsTheWholeFile) {
+    for (std::size_t size : {std::size_t{0}, std::size_t{3}, std::size_t{20000}}) {
+        const std::string message = PatternMessage(size);
+        TempFile file(message);
+        THashJob job(MD5, file.Path());
+        EXPECT_EQ(job.Result(), HexDigest(MD5, message)) << size;
+        EXPECT_TRUE(job.Finished());
+        const THashJob::TProgress progress = job.Progress();
+        EXPECT_EQ(progress.Done, static_cast<std::int64_t>(size));
+        EXPECT_EQ(progress.Total, static_cast<std::int64_t>(size));
+    }
+}
+
+TEST(HashJobTest, TheWorkersErrorComesBackWithItsTypeAndMessage) {
+    TempFile file("abc");
+    const std::string missing = file.Folder().string() + "/missing.iso";
+    THashJob job(MD5, missing);
+    EXPECT_TRUE(job.WaitFor(60s));
+    try {
+        job.Result();
+        FAIL() << "no error";
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Datei " + missing + " kann nicht geöffnet werden. No such file or directory");
+    }
+}
+
+TEST(HashJobTest, CancelStopsTheReadingAndReleasesTheEngineWiped) {
+    // Every release of engine memory; written on the worker, read after Result joined it.
+    static std::vector<bool> releasedWiped;
+    releasedWiped.clear();
+    SetReleaseObserver([](const void* memory, std::size_t size) {
+        const auto* bytes = static_cast<const std::uint8_t*>(memory);
+        releasedWiped.push_back(std::all_of(bytes, bytes + size, [](auto b) { return b == 0; }));
+    });
+    TSparseFile file(SlowSize);
+    THashJob job(MD2, file.Path());
+    EXPECT_FALSE(job.WaitFor(1ms));
+    WaitForProgress(job);
+    job.Cancel();
+    EXPECT_THROW(job.Result(), ECancelled);
+    SetReleaseObserver(nullptr);
+
+    const THashJob::TProgress progress = job.Progress();
+    EXPECT_EQ(progress.Total, SlowSize);
+    EXPECT_GT(progress.Done, 0);
+    EXPECT_LT(progress.Done, SlowSize);
+    // The hash object and its block buffer.
+    EXPECT_GE(releasedWiped.size(), 2u);
+    EXPECT_TRUE(std::all_of(releasedWiped.begin(), releasedWiped.end(), [](bool b) { return b; }));
+}
+
+TEST(HashJobTest, ACancelThatComesAfterTheEndStillCancels) {
+    // The user asked to stop: the result must not appear after all.
+    TempFile file("abc");
+    THashJob job(MD5, file.Path());
+    ASSERT_TRUE(job.WaitFor(60s));
+    job.Cancel();
+    EXPECT_THROW(job.Result(), ECancelled);
+}
+
+TEST(HashJobTest, ARunningJobThatGoesAwayTakesItsWorkerWithIt) {
+    TSparseFile file(SlowSize);
+    {
+        THashJob job(MD2, file.Path());
+        WaitForProgress(job);
+        EXPECT_EQ(WorkerThreads(), 1);
+        EXPECT_FALSE(job.Finished());
+    }
+    EXPECT_EQ(WorkerThreads(), 0);
+}
+
+} // namespace
