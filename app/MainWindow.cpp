@@ -68,12 +68,6 @@ QIcon WindowIcon() {
     return icon;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
 }

@@ -25,13 +25,13 @@ QString Duration(double seconds) {
     return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, zero);
 }
 
+} // namespace
+
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
-
-} // namespace
 
 QString ProgressFigures(std::int64_t done, std::int64_t total, double seconds) {
     if (done <= 0 || seconds <= 0) return QString();

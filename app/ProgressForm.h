@@ -9,6 +9,9 @@
 class QLabel;
 class QProgressBar;
 
+// A label under parent with an object name, by which tests find it.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text);
+
 // "12.3 MB/s, 1:23 left" for done of total bytes after seconds; empty before
 // anything has been hashed.
 QString ProgressFigures(std::int64_t done, std::int64_t total, double seconds);
