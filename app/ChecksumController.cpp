@@ -48,8 +48,7 @@ void TChecksumController::ResetResult() {
 void TChecksumController::CalculateChecksum() {
     if (TrimControl(FView.PathText()).empty()) return;
     const int index = FView.SelectedAlgorithm();
-    if (index >= 0 && index < static_cast<int>(HashAlgorithms.size()) &&
-        HashAlgorithms[index].Class != nullptr)
+    if (index >= 0 && index < static_cast<int>(HashAlgorithms.size()))
         FChecksum.a = FHashFile(HashAlgorithms[index], FView.ChosenFileName());
     FView.SetComputedText(TrimControl(FChecksum.a));
 }
