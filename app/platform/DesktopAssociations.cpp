@@ -48,7 +48,7 @@ bool IsAbsolute(const std::string& path) {
 }
 
 // The XDG base directories in order of precedence, the user's own first.
-// Relative entries are ignored, as the base directory specification demands.
+// Relative entries are ignored, as the XDG Base Directory rules demand.
 struct TXdgDirectories {
     std::vector<std::string> Config;
     std::vector<std::string> Data;
