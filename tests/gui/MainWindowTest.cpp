@@ -1,8 +1,8 @@
 // The real window driven through its widgets, as a user drives it: clicks,
 // keys and pointer moves. Only the two modal dialogs are stood in for.
 #include "AppVersion.h"
-#include "StandInForm.h"
 #include "TemporaryDesktop.h"
+#include "WindowDriver.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -44,7 +44,7 @@ TColours Colours(const QPixmap& picture) {
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, private TWindowDriver {
     Q_OBJECT
 
 private slots:
@@ -76,50 +76,14 @@ private slots:
     void builtProgramCarriesItsVersion();
 
 private:
-    template <typename T> T* Child(const char* name) {
-        T* child = FForm->findChild<T*>(QString::fromLatin1(name));
-        if (!child) qFatal("no component %s", name);
-        return child;
-    }
-    QString WriteFile(const QString& name, const QByteArray& contents);
-    void SelectAlgorithmByKeys(int index);
-    void ChooseFileByClick(const QString& fileName);
-
-    std::unique_ptr<TStandInForm> FForm;
-    std::unique_ptr<QTemporaryDir> FFolder;
 };
 
 void MainWindowTest::init() {
-    FFolder = std::make_unique<QTemporaryDir>();
-    FForm = std::make_unique<TStandInForm>();
-    FForm->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    OpenWindow();
 }
 
 void MainWindowTest::cleanup() {
-    FForm.reset();
-    FFolder.reset();
-}
-
-QString MainWindowTest::WriteFile(const QString& name, const QByteArray& contents) {
-    const QString path = FFolder->filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-void MainWindowTest::SelectAlgorithmByKeys(int index) {
-    auto* combo = Child<QComboBox>("ComboBox1");
-    while (combo->currentIndex() < index)
-        QTest::keyClick(combo, Qt::Key_Down);
-    while (combo->currentIndex() > index)
-        QTest::keyClick(combo, Qt::Key_Up);
-}
-
-void MainWindowTest::ChooseFileByClick(const QString& fileName) {
-    FForm->DialogAnswers.push_back(fileName);
-    QTest::mouseClick(Child<QLineEdit>("Edit1"), Qt::LeftButton);
+    CloseWindow();
 }
 
 void MainWindowTest::startsWithTheTitleAndNoResult() {

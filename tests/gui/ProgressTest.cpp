@@ -5,7 +5,7 @@
 #include "HashCatalog.h"
 #include "HashJob.h"
 #include "ProgressForm.h"
-#include "StandInForm.h"
+#include "WindowDriver.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -98,7 +98,7 @@ template <typename T> T* Part(QWidget& progress, const char* name) {
 
 } // namespace
 
-class ProgressTest : public QObject {
+class ProgressTest : public QObject, private TWindowDriver {
     Q_OBJECT
 
 private slots:
@@ -117,40 +117,17 @@ private slots:
     void progressFigures();
 
 private:
-    template <typename T> T* Child(const char* name) {
-        T* child = FForm->findChild<T*>(QString::fromLatin1(name));
-        if (!child) qFatal("no component %s", name);
-        return child;
-    }
-    QString WriteFile(const QString& name, const QByteArray& contents);
     QString SparseFile(const QString& name, qint64 size);
-    void SelectAlgorithmByKeys(int index);
-    void ChooseFileByClick(const QString& fileName);
     // Chooses a small file and types its digest as the expected checksum.
     QString MatchASmallFile();
-
-    std::unique_ptr<TStandInForm> FForm;
-    std::unique_ptr<QTemporaryDir> FFolder;
 };
 
 void ProgressTest::init() {
-    FFolder = std::make_unique<QTemporaryDir>();
-    FForm = std::make_unique<TStandInForm>();
-    FForm->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    OpenWindow();
 }
 
 void ProgressTest::cleanup() {
-    FForm.reset();
-    FFolder.reset();
-}
-
-QString ProgressTest::WriteFile(const QString& name, const QByteArray& contents) {
-    const QString path = FFolder->filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    CloseWindow();
 }
 
 QString ProgressTest::SparseFile(const QString& name, qint64 size) {
@@ -159,19 +136,6 @@ QString ProgressTest::SparseFile(const QString& name, qint64 size) {
     if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
         qFatal("cannot make %s", qPrintable(path));
     return path;
-}
-
-void ProgressTest::SelectAlgorithmByKeys(int index) {
-    auto* combo = Child<QComboBox>("ComboBox1");
-    while (combo->currentIndex() < index)
-        QTest::keyClick(combo, Qt::Key_Down);
-    while (combo->currentIndex() > index)
-        QTest::keyClick(combo, Qt::Key_Up);
-}
-
-void ProgressTest::ChooseFileByClick(const QString& fileName) {
-    FForm->DialogAnswers.push_back(fileName);
-    QTest::mouseClick(Child<QLineEdit>("Edit1"), Qt::LeftButton);
 }
 
 QString ProgressTest::MatchASmallFile() {
