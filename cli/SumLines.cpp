@@ -185,6 +185,19 @@ bool UnescapeFileName(std::string_view escaped, std::string& fileName) {
     return true;
 }
 
+namespace {
+
+// The file name of a check line, unescaped when the line is; false for a name
+// that no line of ours or of coreutils holds.
+bool TakeFileName(std::string_view text, bool escaped, std::string& fileName) {
+    if (escaped) return UnescapeFileName(text, fileName);
+    if (text.find('\0') != std::string_view::npos) return false;
+    fileName = text;
+    return true;
+}
+
+} // namespace
+
 std::string FormatSumLine(std::string_view hex, std::string_view fileName) {
     return EscapedLine(std::string(hex) + "  ", fileName, "");
 }
@@ -310,12 +323,7 @@ TCheckLine TCheckLineParser::Parse(std::string_view line) {
             const std::string_view hex = rest.substr(j);
             const std::string_view fileName = rest.substr(0, close);
             if (!IsHexText(hex)) return result;
-            if (escaped) {
-                if (!UnescapeFileName(fileName, result.FileName)) return result;
-            } else {
-                if (fileName.find('\0') != std::string_view::npos) return result;
-                result.FileName = fileName;
-            }
+            if (!TakeFileName(fileName, escaped, result.FileName)) return result;
             result.Kind = TCheckLineKind::Sum;
             result.AlgorithmName = name;
             result.Hex = hex;
@@ -339,12 +347,7 @@ TCheckLine TCheckLineParser::Parse(std::string_view line) {
         ++nameStart;
     }
     const std::string_view fileName = line.substr(nameStart);
-    if (escaped) {
-        if (!UnescapeFileName(fileName, result.FileName)) return result;
-    } else {
-        if (fileName.find('\0') != std::string_view::npos) return result;
-        result.FileName = fileName;
-    }
+    if (!TakeFileName(fileName, escaped, result.FileName)) return result;
     result.Kind = TCheckLineKind::Sum;
     result.Hex = line.substr(i, hexEnd - i);
     return result;

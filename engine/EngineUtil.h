@@ -61,6 +61,18 @@ void WipeString(std::string& s);
 // "THash_MD5" -> "MD5": everything after the first underscore.
 std::string ClassNameTail(const char* className);
 
+// x * y in GF(2^8) with the reduction polynomial modulus (bit 8 set, e.g. 0x11D).
+constexpr std::uint8_t GfMultiply(std::uint8_t x, std::uint8_t y, unsigned modulus) {
+    unsigned product = 0;
+    unsigned a = x;
+    for (; y != 0; y >>= 1) {
+        if (y & 1) product ^= a;
+        a <<= 1;
+        if (a & 0x100) a ^= modulus;
+    }
+    return static_cast<std::uint8_t>(product);
+}
+
 // Word loads and stores at any alignment.
 inline std::uint32_t LoadLE32(const void* p) {
     std::uint32_t v;

@@ -9,14 +9,7 @@ namespace {
 
 // x * y in GF(2^8) modulo x^8 + x^7 + x^6 + x^5 + x^4 + x^2 + 1.
 constexpr std::uint8_t GfMultiply(std::uint8_t x, std::uint8_t y) {
-    unsigned product = 0;
-    unsigned a = x;
-    for (; y != 0; y >>= 1) {
-        if (y & 1) product ^= a;
-        a <<= 1;
-        if (a & 0x100) a ^= 0x1F5;
-    }
-    return static_cast<std::uint8_t>(product);
+    return ::GfMultiply(x, y, 0x1F5);
 }
 
 // x^-1 = x^254 in the field, square-and-multiply over the bits of

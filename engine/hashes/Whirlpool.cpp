@@ -56,14 +56,7 @@ static_assert(WhirlpoolTSBox[0] == 0x18 && WhirlpoolTSBox[1] == 0x23 && Whirlpoo
 
 // x * y in GF(2^8) modulo x^8 + x^4 + x^3 + x^2 + 1.
 constexpr std::uint8_t GfMultiply(std::uint8_t x, std::uint8_t y) {
-    unsigned product = 0;
-    unsigned a = x;
-    for (; y != 0; y >>= 1) {
-        if (y & 1) product ^= a;
-        a <<= 1;
-        if (a & 0x100) a ^= 0x11D;
-    }
-    return static_cast<std::uint8_t>(product);
+    return ::GfMultiply(x, y, 0x11D);
 }
 
 struct TWhirlpoolTableSet {
