@@ -298,6 +298,373 @@ void THash_MD5::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
 // take turns in the roles a, b, c, ... of the step, as in the designers'
 // reference code.
 
+// Round `Round` of both lines, shared by the single-width and double-width
+// variants; the double-width ones exchange a word between rounds.
+namespace {
+
+template <int Round>
+void Rmd128Round(std::uint32_t& al, std::uint32_t& bl, std::uint32_t& cl, std::uint32_t& dl,
+                 std::uint32_t& ar, std::uint32_t& br, std::uint32_t& cr, std::uint32_t& dr,
+                 const TBlockWords& x);
+
+template <>
+[[gnu::always_inline]] inline void
+Rmd128Round<1>(std::uint32_t& al, std::uint32_t& bl, std::uint32_t& cl, std::uint32_t& dl,
+               std::uint32_t& ar, std::uint32_t& br, std::uint32_t& cr, std::uint32_t& dr,
+               const TBlockWords& x) {
+    Rmd128Step<PlusF1, 11>(al, bl, cl, dl, x(0));
+    Rmd128Step<PlusF4, 8>(ar, br, cr, dr, x(5) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 14>(dl, al, bl, cl, x(1));
+    Rmd128Step<PlusF4, 9>(dr, ar, br, cr, x(14) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 15>(cl, dl, al, bl, x(2));
+    Rmd128Step<PlusF4, 9>(cr, dr, ar, br, x(7) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 12>(bl, cl, dl, al, x(3));
+    Rmd128Step<PlusF4, 11>(br, cr, dr, ar, x(0) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 5>(al, bl, cl, dl, x(4));
+    Rmd128Step<PlusF4, 13>(ar, br, cr, dr, x(9) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 8>(dl, al, bl, cl, x(5));
+    Rmd128Step<PlusF4, 15>(dr, ar, br, cr, x(2) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 7>(cl, dl, al, bl, x(6));
+    Rmd128Step<PlusF4, 15>(cr, dr, ar, br, x(11) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 9>(bl, cl, dl, al, x(7));
+    Rmd128Step<PlusF4, 5>(br, cr, dr, ar, x(4) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 11>(al, bl, cl, dl, x(8));
+    Rmd128Step<PlusF4, 7>(ar, br, cr, dr, x(13) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 13>(dl, al, bl, cl, x(9));
+    Rmd128Step<PlusF4, 7>(dr, ar, br, cr, x(6) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 14>(cl, dl, al, bl, x(10));
+    Rmd128Step<PlusF4, 8>(cr, dr, ar, br, x(15) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 15>(bl, cl, dl, al, x(11));
+    Rmd128Step<PlusF4, 11>(br, cr, dr, ar, x(8) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 6>(al, bl, cl, dl, x(12));
+    Rmd128Step<PlusF4, 14>(ar, br, cr, dr, x(1) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 7>(dl, al, bl, cl, x(13));
+    Rmd128Step<PlusF4, 14>(dr, ar, br, cr, x(10) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 9>(cl, dl, al, bl, x(14));
+    Rmd128Step<PlusF4, 12>(cr, dr, ar, br, x(3) + 0x50A28BE6);
+    Rmd128Step<PlusF1, 8>(bl, cl, dl, al, x(15));
+    Rmd128Step<PlusF4, 6>(br, cr, dr, ar, x(12) + 0x50A28BE6);
+}
+
+template <>
+[[gnu::always_inline]] inline void
+Rmd128Round<2>(std::uint32_t& al, std::uint32_t& bl, std::uint32_t& cl, std::uint32_t& dl,
+               std::uint32_t& ar, std::uint32_t& br, std::uint32_t& cr, std::uint32_t& dr,
+               const TBlockWords& x) {
+    Rmd128Step<PlusF2, 7>(al, bl, cl, dl, x(7) + 0x5A827999);
+    Rmd128Step<PlusF3, 9>(ar, br, cr, dr, x(6) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 6>(dl, al, bl, cl, x(4) + 0x5A827999);
+    Rmd128Step<PlusF3, 13>(dr, ar, br, cr, x(11) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 8>(cl, dl, al, bl, x(13) + 0x5A827999);
+    Rmd128Step<PlusF3, 15>(cr, dr, ar, br, x(3) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 13>(bl, cl, dl, al, x(1) + 0x5A827999);
+    Rmd128Step<PlusF3, 7>(br, cr, dr, ar, x(7) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 11>(al, bl, cl, dl, x(10) + 0x5A827999);
+    Rmd128Step<PlusF3, 12>(ar, br, cr, dr, x(0) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 9>(dl, al, bl, cl, x(6) + 0x5A827999);
+    Rmd128Step<PlusF3, 8>(dr, ar, br, cr, x(13) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 7>(cl, dl, al, bl, x(15) + 0x5A827999);
+    Rmd128Step<PlusF3, 9>(cr, dr, ar, br, x(5) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 15>(bl, cl, dl, al, x(3) + 0x5A827999);
+    Rmd128Step<PlusF3, 11>(br, cr, dr, ar, x(10) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 7>(al, bl, cl, dl, x(12) + 0x5A827999);
+    Rmd128Step<PlusF3, 7>(ar, br, cr, dr, x(14) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 12>(dl, al, bl, cl, x(0) + 0x5A827999);
+    Rmd128Step<PlusF3, 7>(dr, ar, br, cr, x(15) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 15>(cl, dl, al, bl, x(9) + 0x5A827999);
+    Rmd128Step<PlusF3, 12>(cr, dr, ar, br, x(8) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 9>(bl, cl, dl, al, x(5) + 0x5A827999);
+    Rmd128Step<PlusF3, 7>(br, cr, dr, ar, x(12) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 11>(al, bl, cl, dl, x(2) + 0x5A827999);
+    Rmd128Step<PlusF3, 6>(ar, br, cr, dr, x(4) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 7>(dl, al, bl, cl, x(14) + 0x5A827999);
+    Rmd128Step<PlusF3, 15>(dr, ar, br, cr, x(9) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 13>(cl, dl, al, bl, x(11) + 0x5A827999);
+    Rmd128Step<PlusF3, 13>(cr, dr, ar, br, x(1) + 0x5C4DD124);
+    Rmd128Step<PlusF2, 12>(bl, cl, dl, al, x(8) + 0x5A827999);
+    Rmd128Step<PlusF3, 11>(br, cr, dr, ar, x(2) + 0x5C4DD124);
+}
+
+template <>
+[[gnu::always_inline]] inline void
+Rmd128Round<3>(std::uint32_t& al, std::uint32_t& bl, std::uint32_t& cl, std::uint32_t& dl,
+               std::uint32_t& ar, std::uint32_t& br, std::uint32_t& cr, std::uint32_t& dr,
+               const TBlockWords& x) {
+    Rmd128Step<PlusF3, 11>(al, bl, cl, dl, x(3) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 9>(ar, br, cr, dr, x(15) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 13>(dl, al, bl, cl, x(10) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 7>(dr, ar, br, cr, x(5) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 6>(cl, dl, al, bl, x(14) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 15>(cr, dr, ar, br, x(1) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 7>(bl, cl, dl, al, x(4) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 11>(br, cr, dr, ar, x(3) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 14>(al, bl, cl, dl, x(9) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 8>(ar, br, cr, dr, x(7) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 9>(dl, al, bl, cl, x(15) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 6>(dr, ar, br, cr, x(14) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 13>(cl, dl, al, bl, x(8) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 6>(cr, dr, ar, br, x(6) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 15>(bl, cl, dl, al, x(1) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 14>(br, cr, dr, ar, x(9) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 14>(al, bl, cl, dl, x(2) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 12>(ar, br, cr, dr, x(11) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 8>(dl, al, bl, cl, x(7) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 13>(dr, ar, br, cr, x(8) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 13>(cl, dl, al, bl, x(0) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 5>(cr, dr, ar, br, x(12) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 6>(bl, cl, dl, al, x(6) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 14>(br, cr, dr, ar, x(2) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 5>(al, bl, cl, dl, x(13) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 13>(ar, br, cr, dr, x(10) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 12>(dl, al, bl, cl, x(11) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 13>(dr, ar, br, cr, x(0) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 7>(cl, dl, al, bl, x(5) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 7>(cr, dr, ar, br, x(4) + 0x6D703EF3);
+    Rmd128Step<PlusF3, 5>(bl, cl, dl, al, x(12) + 0x6ED9EBA1);
+    Rmd128Step<PlusF2, 5>(br, cr, dr, ar, x(13) + 0x6D703EF3);
+}
+
+template <>
+[[gnu::always_inline]] inline void
+Rmd128Round<4>(std::uint32_t& al, std::uint32_t& bl, std::uint32_t& cl, std::uint32_t& dl,
+               std::uint32_t& ar, std::uint32_t& br, std::uint32_t& cr, std::uint32_t& dr,
+               const TBlockWords& x) {
+    Rmd128Step<PlusF4, 11>(al, bl, cl, dl, x(1) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 15>(ar, br, cr, dr, x(8));
+    Rmd128Step<PlusF4, 12>(dl, al, bl, cl, x(9) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 5>(dr, ar, br, cr, x(6));
+    Rmd128Step<PlusF4, 14>(cl, dl, al, bl, x(11) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 8>(cr, dr, ar, br, x(4));
+    Rmd128Step<PlusF4, 15>(bl, cl, dl, al, x(10) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 11>(br, cr, dr, ar, x(1));
+    Rmd128Step<PlusF4, 14>(al, bl, cl, dl, x(0) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 14>(ar, br, cr, dr, x(3));
+    Rmd128Step<PlusF4, 15>(dl, al, bl, cl, x(8) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 14>(dr, ar, br, cr, x(11));
+    Rmd128Step<PlusF4, 9>(cl, dl, al, bl, x(12) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 6>(cr, dr, ar, br, x(15));
+    Rmd128Step<PlusF4, 8>(bl, cl, dl, al, x(4) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 14>(br, cr, dr, ar, x(0));
+    Rmd128Step<PlusF4, 9>(al, bl, cl, dl, x(13) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 6>(ar, br, cr, dr, x(5));
+    Rmd128Step<PlusF4, 14>(dl, al, bl, cl, x(3) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 9>(dr, ar, br, cr, x(12));
+    Rmd128Step<PlusF4, 5>(cl, dl, al, bl, x(7) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 12>(cr, dr, ar, br, x(2));
+    Rmd128Step<PlusF4, 6>(bl, cl, dl, al, x(15) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 9>(br, cr, dr, ar, x(13));
+    Rmd128Step<PlusF4, 8>(al, bl, cl, dl, x(14) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 12>(ar, br, cr, dr, x(9));
+    Rmd128Step<PlusF4, 6>(dl, al, bl, cl, x(5) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 5>(dr, ar, br, cr, x(7));
+    Rmd128Step<PlusF4, 5>(cl, dl, al, bl, x(6) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 15>(cr, dr, ar, br, x(10));
+    Rmd128Step<PlusF4, 12>(bl, cl, dl, al, x(2) + 0x8F1BBCDC);
+    Rmd128Step<PlusF1, 8>(br, cr, dr, ar, x(14));
+}
+
+template <int Round>
+void Rmd160Round(std::uint32_t& al, std::uint32_t& bl, std::uint32_t& cl, std::uint32_t& dl,
+                 std::uint32_t& el, std::uint32_t& ar, std::uint32_t& br, std::uint32_t& cr,
+                 std::uint32_t& dr, std::uint32_t& er, const TBlockWords& x);
+
+template <>
+[[gnu::always_inline]] inline void
+Rmd160Round<1>(std::uint32_t& al, std::uint32_t& bl, std::uint32_t& cl, std::uint32_t& dl,
+               std::uint32_t& el, std::uint32_t& ar, std::uint32_t& br, std::uint32_t& cr,
+               std::uint32_t& dr, std::uint32_t& er, const TBlockWords& x) {
+    Rmd160Step<PlusF1, 11>(al, bl, cl, dl, el, x(0));
+    Rmd160Step<PlusF5, 8>(ar, br, cr, dr, er, x(5) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 14>(el, al, bl, cl, dl, x(1));
+    Rmd160Step<PlusF5, 9>(er, ar, br, cr, dr, x(14) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 15>(dl, el, al, bl, cl, x(2));
+    Rmd160Step<PlusF5, 9>(dr, er, ar, br, cr, x(7) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 12>(cl, dl, el, al, bl, x(3));
+    Rmd160Step<PlusF5, 11>(cr, dr, er, ar, br, x(0) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 5>(bl, cl, dl, el, al, x(4));
+    Rmd160Step<PlusF5, 13>(br, cr, dr, er, ar, x(9) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 8>(al, bl, cl, dl, el, x(5));
+    Rmd160Step<PlusF5, 15>(ar, br, cr, dr, er, x(2) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 7>(el, al, bl, cl, dl, x(6));
+    Rmd160Step<PlusF5, 15>(er, ar, br, cr, dr, x(11) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 9>(dl, el, al, bl, cl, x(7));
+    Rmd160Step<PlusF5, 5>(dr, er, ar, br, cr, x(4) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 11>(cl, dl, el, al, bl, x(8));
+    Rmd160Step<PlusF5, 7>(cr, dr, er, ar, br, x(13) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 13>(bl, cl, dl, el, al, x(9));
+    Rmd160Step<PlusF5, 7>(br, cr, dr, er, ar, x(6) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 14>(al, bl, cl, dl, el, x(10));
+    Rmd160Step<PlusF5, 8>(ar, br, cr, dr, er, x(15) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 15>(el, al, bl, cl, dl, x(11));
+    Rmd160Step<PlusF5, 11>(er, ar, br, cr, dr, x(8) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 6>(dl, el, al, bl, cl, x(12));
+    Rmd160Step<PlusF5, 14>(dr, er, ar, br, cr, x(1) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 7>(cl, dl, el, al, bl, x(13));
+    Rmd160Step<PlusF5, 14>(cr, dr, er, ar, br, x(10) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 9>(bl, cl, dl, el, al, x(14));
+    Rmd160Step<PlusF5, 12>(br, cr, dr, er, ar, x(3) + 0x50A28BE6);
+    Rmd160Step<PlusF1, 8>(al, bl, cl, dl, el, x(15));
+    Rmd160Step<PlusF5, 6>(ar, br, cr, dr, er, x(12) + 0x50A28BE6);
+}
+
+template <>
+[[gnu::always_inline]] inline void
+Rmd160Round<2>(std::uint32_t& al, std::uint32_t& bl, std::uint32_t& cl, std::uint32_t& dl,
+               std::uint32_t& el, std::uint32_t& ar, std::uint32_t& br, std::uint32_t& cr,
+               std::uint32_t& dr, std::uint32_t& er, const TBlockWords& x) {
+    Rmd160Step<PlusF2, 7>(el, al, bl, cl, dl, x(7) + 0x5A827999);
+    Rmd160Step<PlusF4, 9>(er, ar, br, cr, dr, x(6) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 6>(dl, el, al, bl, cl, x(4) + 0x5A827999);
+    Rmd160Step<PlusF4, 13>(dr, er, ar, br, cr, x(11) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 8>(cl, dl, el, al, bl, x(13) + 0x5A827999);
+    Rmd160Step<PlusF4, 15>(cr, dr, er, ar, br, x(3) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 13>(bl, cl, dl, el, al, x(1) + 0x5A827999);
+    Rmd160Step<PlusF4, 7>(br, cr, dr, er, ar, x(7) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 11>(al, bl, cl, dl, el, x(10) + 0x5A827999);
+    Rmd160Step<PlusF4, 12>(ar, br, cr, dr, er, x(0) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 9>(el, al, bl, cl, dl, x(6) + 0x5A827999);
+    Rmd160Step<PlusF4, 8>(er, ar, br, cr, dr, x(13) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 7>(dl, el, al, bl, cl, x(15) + 0x5A827999);
+    Rmd160Step<PlusF4, 9>(dr, er, ar, br, cr, x(5) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 15>(cl, dl, el, al, bl, x(3) + 0x5A827999);
+    Rmd160Step<PlusF4, 11>(cr, dr, er, ar, br, x(10) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 7>(bl, cl, dl, el, al, x(12) + 0x5A827999);
+    Rmd160Step<PlusF4, 7>(br, cr, dr, er, ar, x(14) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 12>(al, bl, cl, dl, el, x(0) + 0x5A827999);
+    Rmd160Step<PlusF4, 7>(ar, br, cr, dr, er, x(15) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 15>(el, al, bl, cl, dl, x(9) + 0x5A827999);
+    Rmd160Step<PlusF4, 12>(er, ar, br, cr, dr, x(8) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 9>(dl, el, al, bl, cl, x(5) + 0x5A827999);
+    Rmd160Step<PlusF4, 7>(dr, er, ar, br, cr, x(12) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 11>(cl, dl, el, al, bl, x(2) + 0x5A827999);
+    Rmd160Step<PlusF4, 6>(cr, dr, er, ar, br, x(4) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 7>(bl, cl, dl, el, al, x(14) + 0x5A827999);
+    Rmd160Step<PlusF4, 15>(br, cr, dr, er, ar, x(9) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 13>(al, bl, cl, dl, el, x(11) + 0x5A827999);
+    Rmd160Step<PlusF4, 13>(ar, br, cr, dr, er, x(1) + 0x5C4DD124);
+    Rmd160Step<PlusF2, 12>(el, al, bl, cl, dl, x(8) + 0x5A827999);
+    Rmd160Step<PlusF4, 11>(er, ar, br, cr, dr, x(2) + 0x5C4DD124);
+}
+
+template <>
+[[gnu::always_inline]] inline void
+Rmd160Round<3>(std::uint32_t& al, std::uint32_t& bl, std::uint32_t& cl, std::uint32_t& dl,
+               std::uint32_t& el, std::uint32_t& ar, std::uint32_t& br, std::uint32_t& cr,
+               std::uint32_t& dr, std::uint32_t& er, const TBlockWords& x) {
+    Rmd160Step<PlusF3, 11>(dl, el, al, bl, cl, x(3) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 9>(dr, er, ar, br, cr, x(15) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 13>(cl, dl, el, al, bl, x(10) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 7>(cr, dr, er, ar, br, x(5) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 6>(bl, cl, dl, el, al, x(14) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 15>(br, cr, dr, er, ar, x(1) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 7>(al, bl, cl, dl, el, x(4) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 11>(ar, br, cr, dr, er, x(3) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 14>(el, al, bl, cl, dl, x(9) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 8>(er, ar, br, cr, dr, x(7) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 9>(dl, el, al, bl, cl, x(15) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 6>(dr, er, ar, br, cr, x(14) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 13>(cl, dl, el, al, bl, x(8) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 6>(cr, dr, er, ar, br, x(6) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 15>(bl, cl, dl, el, al, x(1) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 14>(br, cr, dr, er, ar, x(9) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 14>(al, bl, cl, dl, el, x(2) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 12>(ar, br, cr, dr, er, x(11) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 8>(el, al, bl, cl, dl, x(7) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 13>(er, ar, br, cr, dr, x(8) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 13>(dl, el, al, bl, cl, x(0) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 5>(dr, er, ar, br, cr, x(12) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 6>(cl, dl, el, al, bl, x(6) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 14>(cr, dr, er, ar, br, x(2) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 5>(bl, cl, dl, el, al, x(13) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 13>(br, cr, dr, er, ar, x(10) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 12>(al, bl, cl, dl, el, x(11) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 13>(ar, br, cr, dr, er, x(0) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 7>(el, al, bl, cl, dl, x(5) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 7>(er, ar, br, cr, dr, x(4) + 0x6D703EF3);
+    Rmd160Step<PlusF3, 5>(dl, el, al, bl, cl, x(12) + 0x6ED9EBA1);
+    Rmd160Step<PlusF3, 5>(dr, er, ar, br, cr, x(13) + 0x6D703EF3);
+}
+
+template <>
+[[gnu::always_inline]] inline void
+Rmd160Round<4>(std::uint32_t& al, std::uint32_t& bl, std::uint32_t& cl, std::uint32_t& dl,
+               std::uint32_t& el, std::uint32_t& ar, std::uint32_t& br, std::uint32_t& cr,
+               std::uint32_t& dr, std::uint32_t& er, const TBlockWords& x) {
+    Rmd160Step<PlusF4, 11>(cl, dl, el, al, bl, x(1) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 15>(cr, dr, er, ar, br, x(8) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 12>(bl, cl, dl, el, al, x(9) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 5>(br, cr, dr, er, ar, x(6) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 14>(al, bl, cl, dl, el, x(11) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 8>(ar, br, cr, dr, er, x(4) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 15>(el, al, bl, cl, dl, x(10) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 11>(er, ar, br, cr, dr, x(1) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 14>(dl, el, al, bl, cl, x(0) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 14>(dr, er, ar, br, cr, x(3) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 15>(cl, dl, el, al, bl, x(8) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 14>(cr, dr, er, ar, br, x(11) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 9>(bl, cl, dl, el, al, x(12) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 6>(br, cr, dr, er, ar, x(15) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 8>(al, bl, cl, dl, el, x(4) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 14>(ar, br, cr, dr, er, x(0) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 9>(el, al, bl, cl, dl, x(13) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 6>(er, ar, br, cr, dr, x(5) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 14>(dl, el, al, bl, cl, x(3) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 9>(dr, er, ar, br, cr, x(12) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 5>(cl, dl, el, al, bl, x(7) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 12>(cr, dr, er, ar, br, x(2) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 6>(bl, cl, dl, el, al, x(15) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 9>(br, cr, dr, er, ar, x(13) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 8>(al, bl, cl, dl, el, x(14) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 12>(ar, br, cr, dr, er, x(9) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 6>(el, al, bl, cl, dl, x(5) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 5>(er, ar, br, cr, dr, x(7) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 5>(dl, el, al, bl, cl, x(6) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 15>(dr, er, ar, br, cr, x(10) + 0x7A6D76E9);
+    Rmd160Step<PlusF4, 12>(cl, dl, el, al, bl, x(2) + 0x8F1BBCDC);
+    Rmd160Step<PlusF2, 8>(cr, dr, er, ar, br, x(14) + 0x7A6D76E9);
+}
+
+template <>
+[[gnu::always_inline]] inline void
+Rmd160Round<5>(std::uint32_t& al, std::uint32_t& bl, std::uint32_t& cl, std::uint32_t& dl,
+               std::uint32_t& el, std::uint32_t& ar, std::uint32_t& br, std::uint32_t& cr,
+               std::uint32_t& dr, std::uint32_t& er, const TBlockWords& x) {
+    Rmd160Step<PlusF5, 9>(bl, cl, dl, el, al, x(4) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 8>(br, cr, dr, er, ar, x(12));
+    Rmd160Step<PlusF5, 15>(al, bl, cl, dl, el, x(0) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 5>(ar, br, cr, dr, er, x(15));
+    Rmd160Step<PlusF5, 5>(el, al, bl, cl, dl, x(5) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 12>(er, ar, br, cr, dr, x(10));
+    Rmd160Step<PlusF5, 11>(dl, el, al, bl, cl, x(9) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 9>(dr, er, ar, br, cr, x(4));
+    Rmd160Step<PlusF5, 6>(cl, dl, el, al, bl, x(7) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 12>(cr, dr, er, ar, br, x(1));
+    Rmd160Step<PlusF5, 8>(bl, cl, dl, el, al, x(12) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 5>(br, cr, dr, er, ar, x(5));
+    Rmd160Step<PlusF5, 13>(al, bl, cl, dl, el, x(2) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 14>(ar, br, cr, dr, er, x(8));
+    Rmd160Step<PlusF5, 12>(el, al, bl, cl, dl, x(10) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 6>(er, ar, br, cr, dr, x(7));
+    Rmd160Step<PlusF5, 5>(dl, el, al, bl, cl, x(14) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 8>(dr, er, ar, br, cr, x(6));
+    Rmd160Step<PlusF5, 12>(cl, dl, el, al, bl, x(1) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 13>(cr, dr, er, ar, br, x(2));
+    Rmd160Step<PlusF5, 13>(bl, cl, dl, el, al, x(3) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 6>(br, cr, dr, er, ar, x(13));
+    Rmd160Step<PlusF5, 14>(al, bl, cl, dl, el, x(8) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 5>(ar, br, cr, dr, er, x(14));
+    Rmd160Step<PlusF5, 11>(el, al, bl, cl, dl, x(11) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 15>(er, ar, br, cr, dr, x(0));
+    Rmd160Step<PlusF5, 8>(dl, el, al, bl, cl, x(6) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 13>(dr, er, ar, br, cr, x(3));
+    Rmd160Step<PlusF5, 5>(cl, dl, el, al, bl, x(15) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 11>(cr, dr, er, ar, br, x(9));
+    Rmd160Step<PlusF5, 6>(bl, cl, dl, el, al, x(13) + 0xA953FD4E);
+    Rmd160Step<PlusF1, 11>(br, cr, dr, er, ar, x(11));
+}
+
+} // namespace
+
 void THash_RipeMD128::TransformBlock(const std::uint8_t* block) {
     THash_RipeMD128::TransformBlocks(block, 1);
 }
@@ -309,141 +676,13 @@ void THash_RipeMD128::TransformBlocks(const std::uint8_t* blocks, std::size_t co
         std::uint32_t al = h0, bl = h1, cl = h2, dl = h3;
         std::uint32_t ar = h0, br = h1, cr = h2, dr = h3;
 
-        // Round 1
-        Rmd128Step<PlusF1, 11>(al, bl, cl, dl, x(0));
-        Rmd128Step<PlusF4, 8>(ar, br, cr, dr, x(5) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 14>(dl, al, bl, cl, x(1));
-        Rmd128Step<PlusF4, 9>(dr, ar, br, cr, x(14) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 15>(cl, dl, al, bl, x(2));
-        Rmd128Step<PlusF4, 9>(cr, dr, ar, br, x(7) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 12>(bl, cl, dl, al, x(3));
-        Rmd128Step<PlusF4, 11>(br, cr, dr, ar, x(0) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 5>(al, bl, cl, dl, x(4));
-        Rmd128Step<PlusF4, 13>(ar, br, cr, dr, x(9) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 8>(dl, al, bl, cl, x(5));
-        Rmd128Step<PlusF4, 15>(dr, ar, br, cr, x(2) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 7>(cl, dl, al, bl, x(6));
-        Rmd128Step<PlusF4, 15>(cr, dr, ar, br, x(11) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 9>(bl, cl, dl, al, x(7));
-        Rmd128Step<PlusF4, 5>(br, cr, dr, ar, x(4) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 11>(al, bl, cl, dl, x(8));
-        Rmd128Step<PlusF4, 7>(ar, br, cr, dr, x(13) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 13>(dl, al, bl, cl, x(9));
-        Rmd128Step<PlusF4, 7>(dr, ar, br, cr, x(6) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 14>(cl, dl, al, bl, x(10));
-        Rmd128Step<PlusF4, 8>(cr, dr, ar, br, x(15) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 15>(bl, cl, dl, al, x(11));
-        Rmd128Step<PlusF4, 11>(br, cr, dr, ar, x(8) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 6>(al, bl, cl, dl, x(12));
-        Rmd128Step<PlusF4, 14>(ar, br, cr, dr, x(1) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 7>(dl, al, bl, cl, x(13));
-        Rmd128Step<PlusF4, 14>(dr, ar, br, cr, x(10) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 9>(cl, dl, al, bl, x(14));
-        Rmd128Step<PlusF4, 12>(cr, dr, ar, br, x(3) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 8>(bl, cl, dl, al, x(15));
-        Rmd128Step<PlusF4, 6>(br, cr, dr, ar, x(12) + 0x50A28BE6);
+        Rmd128Round<1>(al, bl, cl, dl, ar, br, cr, dr, x);
 
-        // Round 2
-        Rmd128Step<PlusF2, 7>(al, bl, cl, dl, x(7) + 0x5A827999);
-        Rmd128Step<PlusF3, 9>(ar, br, cr, dr, x(6) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 6>(dl, al, bl, cl, x(4) + 0x5A827999);
-        Rmd128Step<PlusF3, 13>(dr, ar, br, cr, x(11) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 8>(cl, dl, al, bl, x(13) + 0x5A827999);
-        Rmd128Step<PlusF3, 15>(cr, dr, ar, br, x(3) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 13>(bl, cl, dl, al, x(1) + 0x5A827999);
-        Rmd128Step<PlusF3, 7>(br, cr, dr, ar, x(7) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 11>(al, bl, cl, dl, x(10) + 0x5A827999);
-        Rmd128Step<PlusF3, 12>(ar, br, cr, dr, x(0) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 9>(dl, al, bl, cl, x(6) + 0x5A827999);
-        Rmd128Step<PlusF3, 8>(dr, ar, br, cr, x(13) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 7>(cl, dl, al, bl, x(15) + 0x5A827999);
-        Rmd128Step<PlusF3, 9>(cr, dr, ar, br, x(5) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 15>(bl, cl, dl, al, x(3) + 0x5A827999);
-        Rmd128Step<PlusF3, 11>(br, cr, dr, ar, x(10) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 7>(al, bl, cl, dl, x(12) + 0x5A827999);
-        Rmd128Step<PlusF3, 7>(ar, br, cr, dr, x(14) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 12>(dl, al, bl, cl, x(0) + 0x5A827999);
-        Rmd128Step<PlusF3, 7>(dr, ar, br, cr, x(15) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 15>(cl, dl, al, bl, x(9) + 0x5A827999);
-        Rmd128Step<PlusF3, 12>(cr, dr, ar, br, x(8) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 9>(bl, cl, dl, al, x(5) + 0x5A827999);
-        Rmd128Step<PlusF3, 7>(br, cr, dr, ar, x(12) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 11>(al, bl, cl, dl, x(2) + 0x5A827999);
-        Rmd128Step<PlusF3, 6>(ar, br, cr, dr, x(4) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 7>(dl, al, bl, cl, x(14) + 0x5A827999);
-        Rmd128Step<PlusF3, 15>(dr, ar, br, cr, x(9) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 13>(cl, dl, al, bl, x(11) + 0x5A827999);
-        Rmd128Step<PlusF3, 13>(cr, dr, ar, br, x(1) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 12>(bl, cl, dl, al, x(8) + 0x5A827999);
-        Rmd128Step<PlusF3, 11>(br, cr, dr, ar, x(2) + 0x5C4DD124);
+        Rmd128Round<2>(al, bl, cl, dl, ar, br, cr, dr, x);
 
-        // Round 3
-        Rmd128Step<PlusF3, 11>(al, bl, cl, dl, x(3) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 9>(ar, br, cr, dr, x(15) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 13>(dl, al, bl, cl, x(10) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 7>(dr, ar, br, cr, x(5) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 6>(cl, dl, al, bl, x(14) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 15>(cr, dr, ar, br, x(1) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 7>(bl, cl, dl, al, x(4) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 11>(br, cr, dr, ar, x(3) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 14>(al, bl, cl, dl, x(9) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 8>(ar, br, cr, dr, x(7) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 9>(dl, al, bl, cl, x(15) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 6>(dr, ar, br, cr, x(14) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 13>(cl, dl, al, bl, x(8) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 6>(cr, dr, ar, br, x(6) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 15>(bl, cl, dl, al, x(1) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 14>(br, cr, dr, ar, x(9) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 14>(al, bl, cl, dl, x(2) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 12>(ar, br, cr, dr, x(11) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 8>(dl, al, bl, cl, x(7) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 13>(dr, ar, br, cr, x(8) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 13>(cl, dl, al, bl, x(0) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 5>(cr, dr, ar, br, x(12) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 6>(bl, cl, dl, al, x(6) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 14>(br, cr, dr, ar, x(2) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 5>(al, bl, cl, dl, x(13) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 13>(ar, br, cr, dr, x(10) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 12>(dl, al, bl, cl, x(11) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 13>(dr, ar, br, cr, x(0) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 7>(cl, dl, al, bl, x(5) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 7>(cr, dr, ar, br, x(4) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 5>(bl, cl, dl, al, x(12) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 5>(br, cr, dr, ar, x(13) + 0x6D703EF3);
+        Rmd128Round<3>(al, bl, cl, dl, ar, br, cr, dr, x);
 
-        // Round 4
-        Rmd128Step<PlusF4, 11>(al, bl, cl, dl, x(1) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 15>(ar, br, cr, dr, x(8));
-        Rmd128Step<PlusF4, 12>(dl, al, bl, cl, x(9) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 5>(dr, ar, br, cr, x(6));
-        Rmd128Step<PlusF4, 14>(cl, dl, al, bl, x(11) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 8>(cr, dr, ar, br, x(4));
-        Rmd128Step<PlusF4, 15>(bl, cl, dl, al, x(10) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 11>(br, cr, dr, ar, x(1));
-        Rmd128Step<PlusF4, 14>(al, bl, cl, dl, x(0) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 14>(ar, br, cr, dr, x(3));
-        Rmd128Step<PlusF4, 15>(dl, al, bl, cl, x(8) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 14>(dr, ar, br, cr, x(11));
-        Rmd128Step<PlusF4, 9>(cl, dl, al, bl, x(12) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 6>(cr, dr, ar, br, x(15));
-        Rmd128Step<PlusF4, 8>(bl, cl, dl, al, x(4) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 14>(br, cr, dr, ar, x(0));
-        Rmd128Step<PlusF4, 9>(al, bl, cl, dl, x(13) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 6>(ar, br, cr, dr, x(5));
-        Rmd128Step<PlusF4, 14>(dl, al, bl, cl, x(3) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 9>(dr, ar, br, cr, x(12));
-        Rmd128Step<PlusF4, 5>(cl, dl, al, bl, x(7) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 12>(cr, dr, ar, br, x(2));
-        Rmd128Step<PlusF4, 6>(bl, cl, dl, al, x(15) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 9>(br, cr, dr, ar, x(13));
-        Rmd128Step<PlusF4, 8>(al, bl, cl, dl, x(14) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 12>(ar, br, cr, dr, x(9));
-        Rmd128Step<PlusF4, 6>(dl, al, bl, cl, x(5) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 5>(dr, ar, br, cr, x(7));
-        Rmd128Step<PlusF4, 5>(cl, dl, al, bl, x(6) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 15>(cr, dr, ar, br, x(10));
-        Rmd128Step<PlusF4, 12>(bl, cl, dl, al, x(2) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 8>(br, cr, dr, ar, x(14));
+        Rmd128Round<4>(al, bl, cl, dl, ar, br, cr, dr, x);
 
         const std::uint32_t t = h1 + cl + dr;
         h1 = h2 + dl + ar;
@@ -469,175 +708,15 @@ void THash_RipeMD160::TransformBlocks(const std::uint8_t* blocks, std::size_t co
         std::uint32_t al = h0, bl = h1, cl = h2, dl = h3, el = h4;
         std::uint32_t ar = h0, br = h1, cr = h2, dr = h3, er = h4;
 
-        // Round 1
-        Rmd160Step<PlusF1, 11>(al, bl, cl, dl, el, x(0));
-        Rmd160Step<PlusF5, 8>(ar, br, cr, dr, er, x(5) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 14>(el, al, bl, cl, dl, x(1));
-        Rmd160Step<PlusF5, 9>(er, ar, br, cr, dr, x(14) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 15>(dl, el, al, bl, cl, x(2));
-        Rmd160Step<PlusF5, 9>(dr, er, ar, br, cr, x(7) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 12>(cl, dl, el, al, bl, x(3));
-        Rmd160Step<PlusF5, 11>(cr, dr, er, ar, br, x(0) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 5>(bl, cl, dl, el, al, x(4));
-        Rmd160Step<PlusF5, 13>(br, cr, dr, er, ar, x(9) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 8>(al, bl, cl, dl, el, x(5));
-        Rmd160Step<PlusF5, 15>(ar, br, cr, dr, er, x(2) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 7>(el, al, bl, cl, dl, x(6));
-        Rmd160Step<PlusF5, 15>(er, ar, br, cr, dr, x(11) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 9>(dl, el, al, bl, cl, x(7));
-        Rmd160Step<PlusF5, 5>(dr, er, ar, br, cr, x(4) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 11>(cl, dl, el, al, bl, x(8));
-        Rmd160Step<PlusF5, 7>(cr, dr, er, ar, br, x(13) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 13>(bl, cl, dl, el, al, x(9));
-        Rmd160Step<PlusF5, 7>(br, cr, dr, er, ar, x(6) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 14>(al, bl, cl, dl, el, x(10));
-        Rmd160Step<PlusF5, 8>(ar, br, cr, dr, er, x(15) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 15>(el, al, bl, cl, dl, x(11));
-        Rmd160Step<PlusF5, 11>(er, ar, br, cr, dr, x(8) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 6>(dl, el, al, bl, cl, x(12));
-        Rmd160Step<PlusF5, 14>(dr, er, ar, br, cr, x(1) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 7>(cl, dl, el, al, bl, x(13));
-        Rmd160Step<PlusF5, 14>(cr, dr, er, ar, br, x(10) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 9>(bl, cl, dl, el, al, x(14));
-        Rmd160Step<PlusF5, 12>(br, cr, dr, er, ar, x(3) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 8>(al, bl, cl, dl, el, x(15));
-        Rmd160Step<PlusF5, 6>(ar, br, cr, dr, er, x(12) + 0x50A28BE6);
+        Rmd160Round<1>(al, bl, cl, dl, el, ar, br, cr, dr, er, x);
 
-        // Round 2
-        Rmd160Step<PlusF2, 7>(el, al, bl, cl, dl, x(7) + 0x5A827999);
-        Rmd160Step<PlusF4, 9>(er, ar, br, cr, dr, x(6) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 6>(dl, el, al, bl, cl, x(4) + 0x5A827999);
-        Rmd160Step<PlusF4, 13>(dr, er, ar, br, cr, x(11) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 8>(cl, dl, el, al, bl, x(13) + 0x5A827999);
-        Rmd160Step<PlusF4, 15>(cr, dr, er, ar, br, x(3) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 13>(bl, cl, dl, el, al, x(1) + 0x5A827999);
-        Rmd160Step<PlusF4, 7>(br, cr, dr, er, ar, x(7) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 11>(al, bl, cl, dl, el, x(10) + 0x5A827999);
-        Rmd160Step<PlusF4, 12>(ar, br, cr, dr, er, x(0) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 9>(el, al, bl, cl, dl, x(6) + 0x5A827999);
-        Rmd160Step<PlusF4, 8>(er, ar, br, cr, dr, x(13) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 7>(dl, el, al, bl, cl, x(15) + 0x5A827999);
-        Rmd160Step<PlusF4, 9>(dr, er, ar, br, cr, x(5) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 15>(cl, dl, el, al, bl, x(3) + 0x5A827999);
-        Rmd160Step<PlusF4, 11>(cr, dr, er, ar, br, x(10) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 7>(bl, cl, dl, el, al, x(12) + 0x5A827999);
-        Rmd160Step<PlusF4, 7>(br, cr, dr, er, ar, x(14) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 12>(al, bl, cl, dl, el, x(0) + 0x5A827999);
-        Rmd160Step<PlusF4, 7>(ar, br, cr, dr, er, x(15) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 15>(el, al, bl, cl, dl, x(9) + 0x5A827999);
-        Rmd160Step<PlusF4, 12>(er, ar, br, cr, dr, x(8) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 9>(dl, el, al, bl, cl, x(5) + 0x5A827999);
-        Rmd160Step<PlusF4, 7>(dr, er, ar, br, cr, x(12) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 11>(cl, dl, el, al, bl, x(2) + 0x5A827999);
-        Rmd160Step<PlusF4, 6>(cr, dr, er, ar, br, x(4) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 7>(bl, cl, dl, el, al, x(14) + 0x5A827999);
-        Rmd160Step<PlusF4, 15>(br, cr, dr, er, ar, x(9) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 13>(al, bl, cl, dl, el, x(11) + 0x5A827999);
-        Rmd160Step<PlusF4, 13>(ar, br, cr, dr, er, x(1) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 12>(el, al, bl, cl, dl, x(8) + 0x5A827999);
-        Rmd160Step<PlusF4, 11>(er, ar, br, cr, dr, x(2) + 0x5C4DD124);
+        Rmd160Round<2>(al, bl, cl, dl, el, ar, br, cr, dr, er, x);
 
-        // Round 3
-        Rmd160Step<PlusF3, 11>(dl, el, al, bl, cl, x(3) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 9>(dr, er, ar, br, cr, x(15) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 13>(cl, dl, el, al, bl, x(10) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 7>(cr, dr, er, ar, br, x(5) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 6>(bl, cl, dl, el, al, x(14) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 15>(br, cr, dr, er, ar, x(1) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 7>(al, bl, cl, dl, el, x(4) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 11>(ar, br, cr, dr, er, x(3) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 14>(el, al, bl, cl, dl, x(9) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 8>(er, ar, br, cr, dr, x(7) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 9>(dl, el, al, bl, cl, x(15) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 6>(dr, er, ar, br, cr, x(14) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 13>(cl, dl, el, al, bl, x(8) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 6>(cr, dr, er, ar, br, x(6) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 15>(bl, cl, dl, el, al, x(1) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 14>(br, cr, dr, er, ar, x(9) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 14>(al, bl, cl, dl, el, x(2) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 12>(ar, br, cr, dr, er, x(11) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 8>(el, al, bl, cl, dl, x(7) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 13>(er, ar, br, cr, dr, x(8) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 13>(dl, el, al, bl, cl, x(0) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 5>(dr, er, ar, br, cr, x(12) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 6>(cl, dl, el, al, bl, x(6) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 14>(cr, dr, er, ar, br, x(2) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 5>(bl, cl, dl, el, al, x(13) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 13>(br, cr, dr, er, ar, x(10) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 12>(al, bl, cl, dl, el, x(11) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 13>(ar, br, cr, dr, er, x(0) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 7>(el, al, bl, cl, dl, x(5) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 7>(er, ar, br, cr, dr, x(4) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 5>(dl, el, al, bl, cl, x(12) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 5>(dr, er, ar, br, cr, x(13) + 0x6D703EF3);
+        Rmd160Round<3>(al, bl, cl, dl, el, ar, br, cr, dr, er, x);
 
-        // Round 4
-        Rmd160Step<PlusF4, 11>(cl, dl, el, al, bl, x(1) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 15>(cr, dr, er, ar, br, x(8) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 12>(bl, cl, dl, el, al, x(9) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 5>(br, cr, dr, er, ar, x(6) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 14>(al, bl, cl, dl, el, x(11) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 8>(ar, br, cr, dr, er, x(4) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 15>(el, al, bl, cl, dl, x(10) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 11>(er, ar, br, cr, dr, x(1) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 14>(dl, el, al, bl, cl, x(0) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 14>(dr, er, ar, br, cr, x(3) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 15>(cl, dl, el, al, bl, x(8) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 14>(cr, dr, er, ar, br, x(11) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 9>(bl, cl, dl, el, al, x(12) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 6>(br, cr, dr, er, ar, x(15) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 8>(al, bl, cl, dl, el, x(4) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 14>(ar, br, cr, dr, er, x(0) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 9>(el, al, bl, cl, dl, x(13) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 6>(er, ar, br, cr, dr, x(5) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 14>(dl, el, al, bl, cl, x(3) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 9>(dr, er, ar, br, cr, x(12) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 5>(cl, dl, el, al, bl, x(7) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 12>(cr, dr, er, ar, br, x(2) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 6>(bl, cl, dl, el, al, x(15) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 9>(br, cr, dr, er, ar, x(13) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 8>(al, bl, cl, dl, el, x(14) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 12>(ar, br, cr, dr, er, x(9) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 6>(el, al, bl, cl, dl, x(5) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 5>(er, ar, br, cr, dr, x(7) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 5>(dl, el, al, bl, cl, x(6) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 15>(dr, er, ar, br, cr, x(10) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 12>(cl, dl, el, al, bl, x(2) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 8>(cr, dr, er, ar, br, x(14) + 0x7A6D76E9);
+        Rmd160Round<4>(al, bl, cl, dl, el, ar, br, cr, dr, er, x);
 
-        // Round 5
-        Rmd160Step<PlusF5, 9>(bl, cl, dl, el, al, x(4) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 8>(br, cr, dr, er, ar, x(12));
-        Rmd160Step<PlusF5, 15>(al, bl, cl, dl, el, x(0) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 5>(ar, br, cr, dr, er, x(15));
-        Rmd160Step<PlusF5, 5>(el, al, bl, cl, dl, x(5) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 12>(er, ar, br, cr, dr, x(10));
-        Rmd160Step<PlusF5, 11>(dl, el, al, bl, cl, x(9) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 9>(dr, er, ar, br, cr, x(4));
-        Rmd160Step<PlusF5, 6>(cl, dl, el, al, bl, x(7) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 12>(cr, dr, er, ar, br, x(1));
-        Rmd160Step<PlusF5, 8>(bl, cl, dl, el, al, x(12) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 5>(br, cr, dr, er, ar, x(5));
-        Rmd160Step<PlusF5, 13>(al, bl, cl, dl, el, x(2) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 14>(ar, br, cr, dr, er, x(8));
-        Rmd160Step<PlusF5, 12>(el, al, bl, cl, dl, x(10) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 6>(er, ar, br, cr, dr, x(7));
-        Rmd160Step<PlusF5, 5>(dl, el, al, bl, cl, x(14) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 8>(dr, er, ar, br, cr, x(6));
-        Rmd160Step<PlusF5, 12>(cl, dl, el, al, bl, x(1) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 13>(cr, dr, er, ar, br, x(2));
-        Rmd160Step<PlusF5, 13>(bl, cl, dl, el, al, x(3) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 6>(br, cr, dr, er, ar, x(13));
-        Rmd160Step<PlusF5, 14>(al, bl, cl, dl, el, x(8) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 5>(ar, br, cr, dr, er, x(14));
-        Rmd160Step<PlusF5, 11>(el, al, bl, cl, dl, x(11) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 15>(er, ar, br, cr, dr, x(0));
-        Rmd160Step<PlusF5, 8>(dl, el, al, bl, cl, x(6) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 13>(dr, er, ar, br, cr, x(3));
-        Rmd160Step<PlusF5, 5>(cl, dl, el, al, bl, x(15) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 11>(cr, dr, er, ar, br, x(9));
-        Rmd160Step<PlusF5, 6>(bl, cl, dl, el, al, x(13) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 11>(br, cr, dr, er, ar, x(11));
+        Rmd160Round<5>(al, bl, cl, dl, el, ar, br, cr, dr, er, x);
 
         const std::uint32_t t = h1 + cl + dr;
         h1 = h2 + dl + er;
@@ -667,144 +746,16 @@ void THash_RipeMD256::TransformBlocks(const std::uint8_t* blocks, std::size_t co
         std::uint32_t al = h[0], bl = h[1], cl = h[2], dl = h[3];
         std::uint32_t ar = h[4], br = h[5], cr = h[6], dr = h[7];
 
-        // Round 1
-        Rmd128Step<PlusF1, 11>(al, bl, cl, dl, x(0));
-        Rmd128Step<PlusF4, 8>(ar, br, cr, dr, x(5) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 14>(dl, al, bl, cl, x(1));
-        Rmd128Step<PlusF4, 9>(dr, ar, br, cr, x(14) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 15>(cl, dl, al, bl, x(2));
-        Rmd128Step<PlusF4, 9>(cr, dr, ar, br, x(7) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 12>(bl, cl, dl, al, x(3));
-        Rmd128Step<PlusF4, 11>(br, cr, dr, ar, x(0) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 5>(al, bl, cl, dl, x(4));
-        Rmd128Step<PlusF4, 13>(ar, br, cr, dr, x(9) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 8>(dl, al, bl, cl, x(5));
-        Rmd128Step<PlusF4, 15>(dr, ar, br, cr, x(2) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 7>(cl, dl, al, bl, x(6));
-        Rmd128Step<PlusF4, 15>(cr, dr, ar, br, x(11) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 9>(bl, cl, dl, al, x(7));
-        Rmd128Step<PlusF4, 5>(br, cr, dr, ar, x(4) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 11>(al, bl, cl, dl, x(8));
-        Rmd128Step<PlusF4, 7>(ar, br, cr, dr, x(13) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 13>(dl, al, bl, cl, x(9));
-        Rmd128Step<PlusF4, 7>(dr, ar, br, cr, x(6) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 14>(cl, dl, al, bl, x(10));
-        Rmd128Step<PlusF4, 8>(cr, dr, ar, br, x(15) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 15>(bl, cl, dl, al, x(11));
-        Rmd128Step<PlusF4, 11>(br, cr, dr, ar, x(8) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 6>(al, bl, cl, dl, x(12));
-        Rmd128Step<PlusF4, 14>(ar, br, cr, dr, x(1) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 7>(dl, al, bl, cl, x(13));
-        Rmd128Step<PlusF4, 14>(dr, ar, br, cr, x(10) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 9>(cl, dl, al, bl, x(14));
-        Rmd128Step<PlusF4, 12>(cr, dr, ar, br, x(3) + 0x50A28BE6);
-        Rmd128Step<PlusF1, 8>(bl, cl, dl, al, x(15));
-        Rmd128Step<PlusF4, 6>(br, cr, dr, ar, x(12) + 0x50A28BE6);
+        Rmd128Round<1>(al, bl, cl, dl, ar, br, cr, dr, x);
         std::swap(al, ar);
 
-        // Round 2
-        Rmd128Step<PlusF2, 7>(al, bl, cl, dl, x(7) + 0x5A827999);
-        Rmd128Step<PlusF3, 9>(ar, br, cr, dr, x(6) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 6>(dl, al, bl, cl, x(4) + 0x5A827999);
-        Rmd128Step<PlusF3, 13>(dr, ar, br, cr, x(11) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 8>(cl, dl, al, bl, x(13) + 0x5A827999);
-        Rmd128Step<PlusF3, 15>(cr, dr, ar, br, x(3) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 13>(bl, cl, dl, al, x(1) + 0x5A827999);
-        Rmd128Step<PlusF3, 7>(br, cr, dr, ar, x(7) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 11>(al, bl, cl, dl, x(10) + 0x5A827999);
-        Rmd128Step<PlusF3, 12>(ar, br, cr, dr, x(0) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 9>(dl, al, bl, cl, x(6) + 0x5A827999);
-        Rmd128Step<PlusF3, 8>(dr, ar, br, cr, x(13) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 7>(cl, dl, al, bl, x(15) + 0x5A827999);
-        Rmd128Step<PlusF3, 9>(cr, dr, ar, br, x(5) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 15>(bl, cl, dl, al, x(3) + 0x5A827999);
-        Rmd128Step<PlusF3, 11>(br, cr, dr, ar, x(10) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 7>(al, bl, cl, dl, x(12) + 0x5A827999);
-        Rmd128Step<PlusF3, 7>(ar, br, cr, dr, x(14) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 12>(dl, al, bl, cl, x(0) + 0x5A827999);
-        Rmd128Step<PlusF3, 7>(dr, ar, br, cr, x(15) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 15>(cl, dl, al, bl, x(9) + 0x5A827999);
-        Rmd128Step<PlusF3, 12>(cr, dr, ar, br, x(8) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 9>(bl, cl, dl, al, x(5) + 0x5A827999);
-        Rmd128Step<PlusF3, 7>(br, cr, dr, ar, x(12) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 11>(al, bl, cl, dl, x(2) + 0x5A827999);
-        Rmd128Step<PlusF3, 6>(ar, br, cr, dr, x(4) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 7>(dl, al, bl, cl, x(14) + 0x5A827999);
-        Rmd128Step<PlusF3, 15>(dr, ar, br, cr, x(9) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 13>(cl, dl, al, bl, x(11) + 0x5A827999);
-        Rmd128Step<PlusF3, 13>(cr, dr, ar, br, x(1) + 0x5C4DD124);
-        Rmd128Step<PlusF2, 12>(bl, cl, dl, al, x(8) + 0x5A827999);
-        Rmd128Step<PlusF3, 11>(br, cr, dr, ar, x(2) + 0x5C4DD124);
+        Rmd128Round<2>(al, bl, cl, dl, ar, br, cr, dr, x);
         std::swap(bl, br);
 
-        // Round 3
-        Rmd128Step<PlusF3, 11>(al, bl, cl, dl, x(3) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 9>(ar, br, cr, dr, x(15) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 13>(dl, al, bl, cl, x(10) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 7>(dr, ar, br, cr, x(5) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 6>(cl, dl, al, bl, x(14) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 15>(cr, dr, ar, br, x(1) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 7>(bl, cl, dl, al, x(4) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 11>(br, cr, dr, ar, x(3) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 14>(al, bl, cl, dl, x(9) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 8>(ar, br, cr, dr, x(7) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 9>(dl, al, bl, cl, x(15) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 6>(dr, ar, br, cr, x(14) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 13>(cl, dl, al, bl, x(8) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 6>(cr, dr, ar, br, x(6) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 15>(bl, cl, dl, al, x(1) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 14>(br, cr, dr, ar, x(9) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 14>(al, bl, cl, dl, x(2) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 12>(ar, br, cr, dr, x(11) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 8>(dl, al, bl, cl, x(7) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 13>(dr, ar, br, cr, x(8) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 13>(cl, dl, al, bl, x(0) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 5>(cr, dr, ar, br, x(12) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 6>(bl, cl, dl, al, x(6) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 14>(br, cr, dr, ar, x(2) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 5>(al, bl, cl, dl, x(13) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 13>(ar, br, cr, dr, x(10) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 12>(dl, al, bl, cl, x(11) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 13>(dr, ar, br, cr, x(0) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 7>(cl, dl, al, bl, x(5) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 7>(cr, dr, ar, br, x(4) + 0x6D703EF3);
-        Rmd128Step<PlusF3, 5>(bl, cl, dl, al, x(12) + 0x6ED9EBA1);
-        Rmd128Step<PlusF2, 5>(br, cr, dr, ar, x(13) + 0x6D703EF3);
+        Rmd128Round<3>(al, bl, cl, dl, ar, br, cr, dr, x);
         std::swap(cl, cr);
 
-        // Round 4
-        Rmd128Step<PlusF4, 11>(al, bl, cl, dl, x(1) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 15>(ar, br, cr, dr, x(8));
-        Rmd128Step<PlusF4, 12>(dl, al, bl, cl, x(9) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 5>(dr, ar, br, cr, x(6));
-        Rmd128Step<PlusF4, 14>(cl, dl, al, bl, x(11) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 8>(cr, dr, ar, br, x(4));
-        Rmd128Step<PlusF4, 15>(bl, cl, dl, al, x(10) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 11>(br, cr, dr, ar, x(1));
-        Rmd128Step<PlusF4, 14>(al, bl, cl, dl, x(0) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 14>(ar, br, cr, dr, x(3));
-        Rmd128Step<PlusF4, 15>(dl, al, bl, cl, x(8) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 14>(dr, ar, br, cr, x(11));
-        Rmd128Step<PlusF4, 9>(cl, dl, al, bl, x(12) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 6>(cr, dr, ar, br, x(15));
-        Rmd128Step<PlusF4, 8>(bl, cl, dl, al, x(4) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 14>(br, cr, dr, ar, x(0));
-        Rmd128Step<PlusF4, 9>(al, bl, cl, dl, x(13) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 6>(ar, br, cr, dr, x(5));
-        Rmd128Step<PlusF4, 14>(dl, al, bl, cl, x(3) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 9>(dr, ar, br, cr, x(12));
-        Rmd128Step<PlusF4, 5>(cl, dl, al, bl, x(7) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 12>(cr, dr, ar, br, x(2));
-        Rmd128Step<PlusF4, 6>(bl, cl, dl, al, x(15) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 9>(br, cr, dr, ar, x(13));
-        Rmd128Step<PlusF4, 8>(al, bl, cl, dl, x(14) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 12>(ar, br, cr, dr, x(9));
-        Rmd128Step<PlusF4, 6>(dl, al, bl, cl, x(5) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 5>(dr, ar, br, cr, x(7));
-        Rmd128Step<PlusF4, 5>(cl, dl, al, bl, x(6) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 15>(cr, dr, ar, br, x(10));
-        Rmd128Step<PlusF4, 12>(bl, cl, dl, al, x(2) + 0x8F1BBCDC);
-        Rmd128Step<PlusF1, 8>(br, cr, dr, ar, x(14));
+        Rmd128Round<4>(al, bl, cl, dl, ar, br, cr, dr, x);
         std::swap(dl, dr);
 
         h[0] += al;
@@ -832,179 +783,19 @@ void THash_RipeMD320::TransformBlocks(const std::uint8_t* blocks, std::size_t co
         std::uint32_t al = h[0], bl = h[1], cl = h[2], dl = h[3], el = h[4];
         std::uint32_t ar = h[5], br = h[6], cr = h[7], dr = h[8], er = h[9];
 
-        // Round 1
-        Rmd160Step<PlusF1, 11>(al, bl, cl, dl, el, x(0));
-        Rmd160Step<PlusF5, 8>(ar, br, cr, dr, er, x(5) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 14>(el, al, bl, cl, dl, x(1));
-        Rmd160Step<PlusF5, 9>(er, ar, br, cr, dr, x(14) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 15>(dl, el, al, bl, cl, x(2));
-        Rmd160Step<PlusF5, 9>(dr, er, ar, br, cr, x(7) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 12>(cl, dl, el, al, bl, x(3));
-        Rmd160Step<PlusF5, 11>(cr, dr, er, ar, br, x(0) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 5>(bl, cl, dl, el, al, x(4));
-        Rmd160Step<PlusF5, 13>(br, cr, dr, er, ar, x(9) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 8>(al, bl, cl, dl, el, x(5));
-        Rmd160Step<PlusF5, 15>(ar, br, cr, dr, er, x(2) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 7>(el, al, bl, cl, dl, x(6));
-        Rmd160Step<PlusF5, 15>(er, ar, br, cr, dr, x(11) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 9>(dl, el, al, bl, cl, x(7));
-        Rmd160Step<PlusF5, 5>(dr, er, ar, br, cr, x(4) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 11>(cl, dl, el, al, bl, x(8));
-        Rmd160Step<PlusF5, 7>(cr, dr, er, ar, br, x(13) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 13>(bl, cl, dl, el, al, x(9));
-        Rmd160Step<PlusF5, 7>(br, cr, dr, er, ar, x(6) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 14>(al, bl, cl, dl, el, x(10));
-        Rmd160Step<PlusF5, 8>(ar, br, cr, dr, er, x(15) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 15>(el, al, bl, cl, dl, x(11));
-        Rmd160Step<PlusF5, 11>(er, ar, br, cr, dr, x(8) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 6>(dl, el, al, bl, cl, x(12));
-        Rmd160Step<PlusF5, 14>(dr, er, ar, br, cr, x(1) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 7>(cl, dl, el, al, bl, x(13));
-        Rmd160Step<PlusF5, 14>(cr, dr, er, ar, br, x(10) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 9>(bl, cl, dl, el, al, x(14));
-        Rmd160Step<PlusF5, 12>(br, cr, dr, er, ar, x(3) + 0x50A28BE6);
-        Rmd160Step<PlusF1, 8>(al, bl, cl, dl, el, x(15));
-        Rmd160Step<PlusF5, 6>(ar, br, cr, dr, er, x(12) + 0x50A28BE6);
+        Rmd160Round<1>(al, bl, cl, dl, el, ar, br, cr, dr, er, x);
         std::swap(al, ar);
 
-        // Round 2
-        Rmd160Step<PlusF2, 7>(el, al, bl, cl, dl, x(7) + 0x5A827999);
-        Rmd160Step<PlusF4, 9>(er, ar, br, cr, dr, x(6) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 6>(dl, el, al, bl, cl, x(4) + 0x5A827999);
-        Rmd160Step<PlusF4, 13>(dr, er, ar, br, cr, x(11) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 8>(cl, dl, el, al, bl, x(13) + 0x5A827999);
-        Rmd160Step<PlusF4, 15>(cr, dr, er, ar, br, x(3) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 13>(bl, cl, dl, el, al, x(1) + 0x5A827999);
-        Rmd160Step<PlusF4, 7>(br, cr, dr, er, ar, x(7) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 11>(al, bl, cl, dl, el, x(10) + 0x5A827999);
-        Rmd160Step<PlusF4, 12>(ar, br, cr, dr, er, x(0) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 9>(el, al, bl, cl, dl, x(6) + 0x5A827999);
-        Rmd160Step<PlusF4, 8>(er, ar, br, cr, dr, x(13) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 7>(dl, el, al, bl, cl, x(15) + 0x5A827999);
-        Rmd160Step<PlusF4, 9>(dr, er, ar, br, cr, x(5) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 15>(cl, dl, el, al, bl, x(3) + 0x5A827999);
-        Rmd160Step<PlusF4, 11>(cr, dr, er, ar, br, x(10) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 7>(bl, cl, dl, el, al, x(12) + 0x5A827999);
-        Rmd160Step<PlusF4, 7>(br, cr, dr, er, ar, x(14) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 12>(al, bl, cl, dl, el, x(0) + 0x5A827999);
-        Rmd160Step<PlusF4, 7>(ar, br, cr, dr, er, x(15) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 15>(el, al, bl, cl, dl, x(9) + 0x5A827999);
-        Rmd160Step<PlusF4, 12>(er, ar, br, cr, dr, x(8) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 9>(dl, el, al, bl, cl, x(5) + 0x5A827999);
-        Rmd160Step<PlusF4, 7>(dr, er, ar, br, cr, x(12) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 11>(cl, dl, el, al, bl, x(2) + 0x5A827999);
-        Rmd160Step<PlusF4, 6>(cr, dr, er, ar, br, x(4) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 7>(bl, cl, dl, el, al, x(14) + 0x5A827999);
-        Rmd160Step<PlusF4, 15>(br, cr, dr, er, ar, x(9) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 13>(al, bl, cl, dl, el, x(11) + 0x5A827999);
-        Rmd160Step<PlusF4, 13>(ar, br, cr, dr, er, x(1) + 0x5C4DD124);
-        Rmd160Step<PlusF2, 12>(el, al, bl, cl, dl, x(8) + 0x5A827999);
-        Rmd160Step<PlusF4, 11>(er, ar, br, cr, dr, x(2) + 0x5C4DD124);
+        Rmd160Round<2>(al, bl, cl, dl, el, ar, br, cr, dr, er, x);
         std::swap(bl, br);
 
-        // Round 3
-        Rmd160Step<PlusF3, 11>(dl, el, al, bl, cl, x(3) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 9>(dr, er, ar, br, cr, x(15) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 13>(cl, dl, el, al, bl, x(10) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 7>(cr, dr, er, ar, br, x(5) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 6>(bl, cl, dl, el, al, x(14) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 15>(br, cr, dr, er, ar, x(1) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 7>(al, bl, cl, dl, el, x(4) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 11>(ar, br, cr, dr, er, x(3) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 14>(el, al, bl, cl, dl, x(9) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 8>(er, ar, br, cr, dr, x(7) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 9>(dl, el, al, bl, cl, x(15) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 6>(dr, er, ar, br, cr, x(14) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 13>(cl, dl, el, al, bl, x(8) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 6>(cr, dr, er, ar, br, x(6) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 15>(bl, cl, dl, el, al, x(1) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 14>(br, cr, dr, er, ar, x(9) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 14>(al, bl, cl, dl, el, x(2) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 12>(ar, br, cr, dr, er, x(11) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 8>(el, al, bl, cl, dl, x(7) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 13>(er, ar, br, cr, dr, x(8) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 13>(dl, el, al, bl, cl, x(0) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 5>(dr, er, ar, br, cr, x(12) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 6>(cl, dl, el, al, bl, x(6) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 14>(cr, dr, er, ar, br, x(2) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 5>(bl, cl, dl, el, al, x(13) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 13>(br, cr, dr, er, ar, x(10) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 12>(al, bl, cl, dl, el, x(11) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 13>(ar, br, cr, dr, er, x(0) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 7>(el, al, bl, cl, dl, x(5) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 7>(er, ar, br, cr, dr, x(4) + 0x6D703EF3);
-        Rmd160Step<PlusF3, 5>(dl, el, al, bl, cl, x(12) + 0x6ED9EBA1);
-        Rmd160Step<PlusF3, 5>(dr, er, ar, br, cr, x(13) + 0x6D703EF3);
+        Rmd160Round<3>(al, bl, cl, dl, el, ar, br, cr, dr, er, x);
         std::swap(cl, cr);
 
-        // Round 4
-        Rmd160Step<PlusF4, 11>(cl, dl, el, al, bl, x(1) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 15>(cr, dr, er, ar, br, x(8) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 12>(bl, cl, dl, el, al, x(9) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 5>(br, cr, dr, er, ar, x(6) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 14>(al, bl, cl, dl, el, x(11) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 8>(ar, br, cr, dr, er, x(4) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 15>(el, al, bl, cl, dl, x(10) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 11>(er, ar, br, cr, dr, x(1) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 14>(dl, el, al, bl, cl, x(0) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 14>(dr, er, ar, br, cr, x(3) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 15>(cl, dl, el, al, bl, x(8) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 14>(cr, dr, er, ar, br, x(11) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 9>(bl, cl, dl, el, al, x(12) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 6>(br, cr, dr, er, ar, x(15) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 8>(al, bl, cl, dl, el, x(4) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 14>(ar, br, cr, dr, er, x(0) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 9>(el, al, bl, cl, dl, x(13) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 6>(er, ar, br, cr, dr, x(5) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 14>(dl, el, al, bl, cl, x(3) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 9>(dr, er, ar, br, cr, x(12) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 5>(cl, dl, el, al, bl, x(7) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 12>(cr, dr, er, ar, br, x(2) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 6>(bl, cl, dl, el, al, x(15) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 9>(br, cr, dr, er, ar, x(13) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 8>(al, bl, cl, dl, el, x(14) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 12>(ar, br, cr, dr, er, x(9) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 6>(el, al, bl, cl, dl, x(5) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 5>(er, ar, br, cr, dr, x(7) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 5>(dl, el, al, bl, cl, x(6) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 15>(dr, er, ar, br, cr, x(10) + 0x7A6D76E9);
-        Rmd160Step<PlusF4, 12>(cl, dl, el, al, bl, x(2) + 0x8F1BBCDC);
-        Rmd160Step<PlusF2, 8>(cr, dr, er, ar, br, x(14) + 0x7A6D76E9);
+        Rmd160Round<4>(al, bl, cl, dl, el, ar, br, cr, dr, er, x);
         std::swap(dl, dr);
 
-        // Round 5
-        Rmd160Step<PlusF5, 9>(bl, cl, dl, el, al, x(4) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 8>(br, cr, dr, er, ar, x(12));
-        Rmd160Step<PlusF5, 15>(al, bl, cl, dl, el, x(0) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 5>(ar, br, cr, dr, er, x(15));
-        Rmd160Step<PlusF5, 5>(el, al, bl, cl, dl, x(5) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 12>(er, ar, br, cr, dr, x(10));
-        Rmd160Step<PlusF5, 11>(dl, el, al, bl, cl, x(9) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 9>(dr, er, ar, br, cr, x(4));
-        Rmd160Step<PlusF5, 6>(cl, dl, el, al, bl, x(7) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 12>(cr, dr, er, ar, br, x(1));
-        Rmd160Step<PlusF5, 8>(bl, cl, dl, el, al, x(12) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 5>(br, cr, dr, er, ar, x(5));
-        Rmd160Step<PlusF5, 13>(al, bl, cl, dl, el, x(2) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 14>(ar, br, cr, dr, er, x(8));
-        Rmd160Step<PlusF5, 12>(el, al, bl, cl, dl, x(10) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 6>(er, ar, br, cr, dr, x(7));
-        Rmd160Step<PlusF5, 5>(dl, el, al, bl, cl, x(14) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 8>(dr, er, ar, br, cr, x(6));
-        Rmd160Step<PlusF5, 12>(cl, dl, el, al, bl, x(1) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 13>(cr, dr, er, ar, br, x(2));
-        Rmd160Step<PlusF5, 13>(bl, cl, dl, el, al, x(3) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 6>(br, cr, dr, er, ar, x(13));
-        Rmd160Step<PlusF5, 14>(al, bl, cl, dl, el, x(8) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 5>(ar, br, cr, dr, er, x(14));
-        Rmd160Step<PlusF5, 11>(el, al, bl, cl, dl, x(11) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 15>(er, ar, br, cr, dr, x(0));
-        Rmd160Step<PlusF5, 8>(dl, el, al, bl, cl, x(6) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 13>(dr, er, ar, br, cr, x(3));
-        Rmd160Step<PlusF5, 5>(cl, dl, el, al, bl, x(15) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 11>(cr, dr, er, ar, br, x(9));
-        Rmd160Step<PlusF5, 6>(bl, cl, dl, el, al, x(13) + 0xA953FD4E);
-        Rmd160Step<PlusF1, 11>(br, cr, dr, er, ar, x(11));
+        Rmd160Round<5>(al, bl, cl, dl, el, ar, br, cr, dr, er, x);
         std::swap(el, er);
 
         h[0] += al;
