@@ -2,6 +2,8 @@
 // from the processor and cached. Every fast path has a portable path beside it.
 #pragma once
 
+#include <cstddef>
+
 struct TCpuFeatures {
     bool Ssse3 = false;  // byte shuffles
     bool Sse41 = false;  // blends and lane extracts
@@ -13,6 +15,13 @@ struct TCpuFeatures {
     bool Avx512 = false; // AVX-512 F and VL, enabled by the OS
 
     bool operator==(const TCpuFeatures&) const = default;
+
+    // Whether every extension that needs names is here too.
+    constexpr bool Covers(const TCpuFeatures& needs) const {
+        return (Ssse3 || !needs.Ssse3) && (Sse41 || !needs.Sse41) && (Sha || !needs.Sha) &&
+               (Avx || !needs.Avx) && (Avx2 || !needs.Avx2) && (Bmi || !needs.Bmi) &&
+               (Bmi2 || !needs.Bmi2) && (Avx512 || !needs.Avx512);
+    }
 };
 
 // What the processor offers, within the limit below.
@@ -29,3 +38,25 @@ bool CpuHasLevel(TCpuLevel level);
 // until set), so that every path of a class can be run on one machine.
 // Affects the blocks compressed after the call.
 void SetCpuLevelLimit(TCpuLevel limit);
+
+// One code path of an algorithm: the extensions it needs, the name a test asks
+// for, and its body. Every class with more than one path keeps a table of
+// these, best first, ending with the portable path, which needs nothing.
+template <class TFunction> struct TCpuPath {
+    TCpuFeatures Needs;
+    const char* Name;
+    TFunction* Function;
+};
+
+// The first path of the table that the processor, within the level limit, can run.
+template <class TFunction, std::size_t Count>
+const TCpuPath<TFunction>& SelectCpuPath(const TCpuPath<TFunction> (&paths)[Count]) {
+    static_assert(Count > 0);
+    const TCpuFeatures& cpu = CpuFeatures();
+    for (const TCpuPath<TFunction>& path : paths)
+        if (cpu.Covers(path.Needs)) return path;
+    return paths[Count - 1];
+}
+
+// The name of the path that a class with one path only reports.
+inline constexpr const char* PortableCpuPath = "portable";

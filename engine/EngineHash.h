@@ -1,6 +1,7 @@
 // The base of all hash classes and their class references.
 #pragma once
 
+#include "CpuFeatures.h"
 #include "EngineFormats.h"
 #include "EngineUtil.h"
 #include "FileStream.h"
@@ -20,6 +21,9 @@ struct THashClass {
     std::int32_t DigestSize;
     std::int32_t BlockSize;
     std::unique_ptr<THash> (*Create)();
+    // The name of the code path the class runs now, on this processor within
+    // the CPU level limit ("portable" for a class with one path).
+    const char* (*CpuPath)();
 
     std::string CalcBuffer(const void* buffer, std::int32_t bufferSize,
                            const TFormat* format = nullptr) const;
@@ -94,10 +98,29 @@ template <class T> std::unique_ptr<THash> CreateHashInstance() {
     return std::make_unique<T>();
 }
 
+// A class with several code paths names the chosen one in a static ActiveCpuPath().
+template <class T> const char* HashCpuPath() {
+    if constexpr (requires { T::ActiveCpuPath(); })
+        return T::ActiveCpuPath();
+    else
+        return PortableCpuPath;
+}
+
 // The class reference of T, from T's class-level DigestSize and BlockSize.
 template <class T> constexpr THashClass MakeHashClass(const char* className) {
-    return {className, T::DigestSize(), T::BlockSize(), &CreateHashInstance<T>};
+    return {className, T::DigestSize(), T::BlockSize(), &CreateHashInstance<T>, &HashCpuPath<T>};
 }
+
+// In the body of a concrete hash class: its class reference and the instance's
+// way to it. VORN_HASH_CLASS_DEFINE(T) in the class's source file defines it.
+#define VORN_HASH_CLASS(T)                                                                         \
+public:                                                                                            \
+    static const THashClass ClassRef;                                                              \
+    const THashClass& ClassType() const override {                                                 \
+        return ClassRef;                                                                           \
+    }
+
+#define VORN_HASH_CLASS_DEFINE(T) const THashClass T::ClassRef = MakeHashClass<T>(#T)
 
 // Raised by the finishing steps of the algorithms that keep a 64-bit length.
 [[noreturn]] void RaiseBitCountError();

@@ -58,6 +58,20 @@ void ByteSwap64Array(const void* source, void* dest, std::int32_t count);
 void WipeBuffer(void* buffer, std::int32_t size);
 void WipeString(std::string& s);
 
+// Wipes a family's chaining state and digest when the object that holds it is
+// destroyed: declared as the member right after the field it guards.
+class TWipeOnDestroy {
+public:
+    template <class T> explicit TWipeOnDestroy(T& field) : FField(&field), FSize(sizeof field) {}
+    ~TWipeOnDestroy() { WipeBuffer(FField, FSize); }
+    TWipeOnDestroy(const TWipeOnDestroy&) = delete;
+    TWipeOnDestroy& operator=(const TWipeOnDestroy&) = delete;
+
+private:
+    void* FField;
+    std::int32_t FSize;
+};
+
 // "THash_MD5" -> "MD5": everything after the first underscore.
 std::string ClassNameTail(const char* className);
 

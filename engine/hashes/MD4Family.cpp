@@ -5,16 +5,12 @@
 #include <cstring>
 #include <utility>
 
-const THashClass THash_MD4::ClassRef = MakeHashClass<THash_MD4>("THash_MD4");
+VORN_HASH_CLASS_DEFINE(THash_MD4);
 const THashClass THash_MD5::ClassRef = MakeHashClass<THash_MD5>("THash_MD5");
 const THashClass THash_RipeMD128::ClassRef = MakeHashClass<THash_RipeMD128>("THash_RipeMD128");
 const THashClass THash_RipeMD160::ClassRef = MakeHashClass<THash_RipeMD160>("THash_RipeMD160");
 const THashClass THash_RipeMD256::ClassRef = MakeHashClass<THash_RipeMD256>("THash_RipeMD256");
 const THashClass THash_RipeMD320::ClassRef = MakeHashClass<THash_RipeMD320>("THash_RipeMD320");
-
-THashBaseMD4::~THashBaseMD4() {
-    WipeBuffer(FDigest, sizeof FDigest);
-}
 
 const std::uint8_t* THashBaseMD4::Digest() const {
     return reinterpret_cast<const std::uint8_t*>(FDigest);

@@ -9,8 +9,6 @@
 // THash_SHA and by THash_Tiger.
 class THashBaseMD4 : public THash {
 public:
-    ~THashBaseMD4() override;
-
     static constexpr std::int32_t DigestSize() { return 16; }
     static constexpr std::int32_t BlockSize() { return 64; }
     const std::uint8_t* Digest() const override;
@@ -21,12 +19,11 @@ protected:
 
     // Ten chaining words; each class uses as many as its state has.
     std::uint32_t FDigest[10] = {};
+    TWipeOnDestroy FDigestWipe{FDigest};
 };
 
 class THash_MD4 : public THashBaseMD4 {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_MD4)
 
 protected:
     void TransformBlock(const std::uint8_t* block) override;
