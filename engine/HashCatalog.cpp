@@ -43,6 +43,8 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
     {"Sapphire", &THash_Sapphire::ClassRef},
 }};
 
+const std::vector<THashAlgorithm> ModernHashAlgorithms = {};
+
 const THashAlgorithm* FindHashAlgorithm(std::string_view name) {
     auto sameLetters = [](std::string_view a, std::string_view b) {
         return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
