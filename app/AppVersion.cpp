@@ -1,6 +1,6 @@
 #include "AppVersion.h"
 
-#include "ChecksumController.h"
+#include "TextRules.h"
 #include "platform/DesktopAssociations.h"
 #include "platform/VersionResource.h"
 

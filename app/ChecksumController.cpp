@@ -1,27 +1,12 @@
 #include "ChecksumController.h"
 
+#include "TextRules.h"
+
 std::vector<std::string> AlgorithmNames() {
     std::vector<std::string> names;
     for (const THashAlgorithm& algorithm : HashAlgorithms)
         names.emplace_back(algorithm.Name);
     return names;
-}
-
-std::string UpperCaseAscii(std::string text) {
-    for (char& ch : text)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return text;
-}
-
-std::string TrimControl(const std::string& text) {
-    auto isBlank = [](char ch) { return static_cast<unsigned char>(ch) <= 32; };
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && isBlank(text[first]))
-        ++first;
-    while (last > first && isBlank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
 }
 
 std::string HashFileHere(const THashAlgorithm& algorithm, const std::string& fileName) {

@@ -45,11 +45,6 @@ struct TChecksum {
 // The 25 display names, in the order of the algorithm list.
 std::vector<std::string> AlgorithmNames();
 
-// Only "a" to "z" become capitals; every other character stays.
-std::string UpperCaseAscii(std::string text);
-// Removes leading and trailing characters with a code of 32 or less.
-std::string TrimControl(const std::string& text);
-
 // Hashes a file with an algorithm of the list into upper-case hexadecimal.
 // Errors, and a cancel by the user (ECancelled), leave it as exceptions.
 using TFileHasher =

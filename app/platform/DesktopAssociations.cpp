@@ -1,5 +1,7 @@
 #include "DesktopAssociations.h"
 
+#include "TextRules.h"
+
 #include <cstdlib>
 #include <fnmatch.h>
 #include <fstream>
@@ -19,12 +21,6 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -35,12 +31,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
         start = end + 1;
     }
     return parts;
-}
-
-std::string LowerCaseAscii(std::string text) {
-    for (char& ch : text)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return text;
 }
 
 bool IsAbsolute(const std::string& path) {
@@ -82,7 +72,7 @@ TKeyFile ReadKeyFile(const std::string& path) {
     std::string line;
     std::string group;
     while (std::getline(in, line)) {
-        line = Trimmed(line);
+        line = TrimSpaceTabCr(line);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[' && line.back() == ']') {
             group = line.substr(1, line.size() - 2);
@@ -91,7 +81,8 @@ TKeyFile ReadKeyFile(const std::string& path) {
         const std::size_t equals = line.find('=');
         if (group.empty() || equals == std::string::npos) continue;
         // The first occurrence of a key counts.
-        keyFile[group].emplace(Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)));
+        keyFile[group].emplace(TrimSpaceTabCr(line.substr(0, equals)),
+                               TrimSpaceTabCr(line.substr(equals + 1)));
     }
     return keyFile;
 }

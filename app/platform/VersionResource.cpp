@@ -1,5 +1,7 @@
 #include "VersionResource.h"
 
+#include "TextRules.h"
+
 #include <cstdint>
 #include <fstream>
 #include <vector>
@@ -109,13 +111,6 @@ bool SectionNameIs(TElfFile& file, const TSectionHeader& stringTable, std::uint3
     return bytes && bytes->compare(0, name.size(), name) == 0 && bytes->back() == '\0';
 }
 
-std::string Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 } // namespace
 
 std::optional<std::string> ReadElfSection(const std::string& fileName,
@@ -163,12 +158,12 @@ std::optional<TVersionResource> TVersionResource::Parse(std::string_view text) {
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    if (lines.empty() || Trimmed(lines.front()) != ResourceHeader) return std::nullopt;
+    if (lines.empty() || TrimSpaceTabCr(lines.front()) != ResourceHeader) return std::nullopt;
 
     TVersionResource resource;
     std::string block; // "\StringFileInfo\040904E4\" while in that block
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string line = Trimmed(lines[i]);
+        const std::string line = TrimSpaceTabCr(lines[i]);
         if (line.empty()) continue;
         if (line.front() == '[') {
             if (line.back() != ']' || line.size() < 3) return std::nullopt;
@@ -177,8 +172,8 @@ std::optional<TVersionResource> TVersionResource::Parse(std::string_view text) {
         }
         const std::size_t equals = line.find('=');
         if (block.empty() || equals == std::string::npos || equals == 0) return std::nullopt;
-        resource.FValues[block + Trimmed(std::string_view(line).substr(0, equals))] =
-            Trimmed(std::string_view(line).substr(equals + 1));
+        resource.FValues[block + TrimSpaceTabCr(std::string_view(line).substr(0, equals))] =
+            TrimSpaceTabCr(std::string_view(line).substr(equals + 1));
     }
     return resource;
 }

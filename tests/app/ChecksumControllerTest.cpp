@@ -299,11 +299,4 @@ TEST(FileHasherTest, EveryComputationGoesThroughTheHasherWithTheRowAndTheConfirm
     EXPECT_EQ(view.Indicator, 0);
 }
 
-TEST(TextRulesTest, UpperCasingAndTrimming) {
-    EXPECT_EQ(UpperCaseAscii("abc-xyz_äé09"), "ABC-XYZ_äé09");
-    EXPECT_EQ(TrimControl(" \t\x01 a b \r\n\x1F"), "a b");
-    EXPECT_EQ(TrimControl(" \t "), "");
-    EXPECT_EQ(TrimControl("é "), "é");
-}
-
 } // namespace
