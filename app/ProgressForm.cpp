@@ -1,5 +1,7 @@
 #include "ProgressForm.h"
 
+#include "DurationText.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -14,17 +16,6 @@ constexpr int BarSteps = 1000;
 // Room for the file's name; longer names lose their middle.
 constexpr int FileNameWidth = 360;
 
-QString Duration(double seconds) {
-    const auto total = static_cast<long long>(seconds + 0.5);
-    const QChar zero(u'0');
-    if (total >= 3600)
-        return QStringLiteral("%1:%2:%3")
-            .arg(total / 3600)
-            .arg(total / 60 % 60, 2, 10, zero)
-            .arg(total % 60, 2, 10, zero);
-    return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, zero);
-}
-
 } // namespace
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
@@ -38,7 +29,8 @@ QString ProgressFigures(std::int64_t done, std::int64_t total, double seconds) {
     const double rate = static_cast<double>(done) / seconds;
     return QStringLiteral("%1 MB/s, %2 left")
         .arg(rate / 1e6, 0, 'f', 1)
-        .arg(Duration(static_cast<double>(std::max<std::int64_t>(total - done, 0)) / rate));
+        .arg(QString::fromStdString(
+            DurationText(static_cast<double>(std::max<std::int64_t>(total - done, 0)) / rate)));
 }
 
 TProgressForm::TProgressForm(QWidget* parent, const QString& fileName, const QString& algorithm)

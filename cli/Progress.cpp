@@ -1,5 +1,7 @@
 #include "Progress.h"
 
+#include "DurationText.h"
+
 #include <cstdio>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -19,17 +21,6 @@ std::string Bytes(double bytes) {
     if (bytes >= 1e9) return Printf("%.1f GB", bytes / 1e9);
     if (bytes >= 1e6) return Printf("%.1f MB", bytes / 1e6);
     return Printf("%.0f kB", bytes / 1e3);
-}
-
-std::string Duration(double seconds) {
-    const auto total = static_cast<long long>(seconds + 0.5);
-    char text[32];
-    if (total >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
-                      total % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
-    return text;
 }
 
 std::size_t TerminalWidth() {
@@ -74,7 +65,7 @@ std::string TProgressLine::Describe(const std::string& name, std::int64_t size,
             Printf("%3.0f%%", 100.0 * static_cast<double>(position) / static_cast<double>(size));
         figures += "  " + Printf("%.1f MB/s", rate / 1e6);
         if (rate > 0)
-            figures += "  " + Duration(static_cast<double>(size - position) / rate) + " left";
+            figures += "  " + DurationText(static_cast<double>(size - position) / rate) + " left";
     } else {
         figures = Bytes(static_cast<double>(position)) + "  " + Printf("%.1f MB/s", rate / 1e6);
     }
