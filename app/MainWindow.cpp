@@ -1,24 +1,19 @@
 #include "MainWindow.h"
 
 #include "AppVersion.h"
-#include "HashJob.h"
+#include "HashJob.h" // ECancelled
 #include "ProgressForm.h"
 #include "platform/ProgramStart.h"
 
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
-#include <QTimer>
-#include <QWindow>
 
 namespace {
 
@@ -27,11 +22,6 @@ constexpr QSize ClientSize(571, 201);
 // Edit3's widths while the indicator is hidden and while it shows.
 constexpr int ExpectedWidthAlone = 415;
 constexpr int ExpectedWidthBesideIndicator = 379;
-
-// How long a computation runs before its progress appears, and how often the
-// progress is redrawn and the end of the computation looked for.
-constexpr std::chrono::milliseconds ProgressDelay(330);
-constexpr std::chrono::milliseconds ProgressInterval(100);
 
 constexpr TAnchors AnchorLeft{true, false};
 constexpr TAnchors AnchorRight{false, true};
@@ -72,151 +62,7 @@ QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Whether a release ends a click: the left button, pressed on the control and
-// released over it.
-bool EndsClick(bool& pressed, const QWidget& control, const QMouseEvent& release) {
-    const bool click = pressed && release.button() == Qt::LeftButton &&
-                       control.rect().contains(release.position().toPoint());
-    pressed = false;
-    return click;
-}
-
-// Keeps the user's input away from a window, as a modal dialog over it would;
-// painting, resizing and closing still reach it.
-class TInputBlocker : public QObject {
-public:
-    explicit TInputBlocker(QWidget* window) : FWindow(window) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        return IsInput(event->type()) && BelongsToWindow(watched);
-    }
-
-private:
-    static bool IsInput(QEvent::Type type) {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::InputMethod:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletMove:
-        case QEvent::TabletRelease:
-        case QEvent::NativeGesture:
-        case QEvent::Gesture:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    // The window's own platform window, which input reaches first, or one of its widgets.
-    bool BelongsToWindow(QObject* watched) const {
-        if (watched == FWindow->windowHandle()) return true;
-        return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == FWindow;
-    }
-
-    QWidget* FWindow;
-};
-
 } // namespace
-
-void TGroupBox::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QFontMetrics metrics(font());
-    const QRect caption(7, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
-    painter.setClipRegion(QRegion(rect()) - caption);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(rect().adjusted(0, metrics.height() / 2, -1, -1));
-    painter.setClipping(false);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(caption, Qt::AlignCenter, title());
-}
-
-TImage::TImage(QWidget* parent) : QLabel(parent) {
-    setMouseTracking(true);
-}
-
-void TImage::SetPicture(const QPixmap& picture) {
-    setPixmap(picture);
-    resize(picture.size());
-}
-
-void TImage::mousePressEvent(QMouseEvent* event) {
-    QLabel::mousePressEvent(event);
-    FPressed = event->button() == Qt::LeftButton;
-}
-
-void TImage::mouseReleaseEvent(QMouseEvent* event) {
-    QLabel::mouseReleaseEvent(event);
-    if (EndsClick(FPressed, *this, *event)) emit Clicked(this);
-}
-
-void TImage::mouseMoveEvent(QMouseEvent* event) {
-    QLabel::mouseMoveEvent(event);
-    emit MouseMoved(this);
-}
-
-void TImage::leaveEvent(QEvent* event) {
-    QLabel::leaveEvent(event);
-    emit MouseLeft(this);
-}
-
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
-
-void TEdit::mousePressEvent(QMouseEvent* event) {
-    QLineEdit::mousePressEvent(event);
-    FPressed = event->button() == Qt::LeftButton;
-}
-
-void TEdit::mouseReleaseEvent(QMouseEvent* event) {
-    QLineEdit::mouseReleaseEvent(event);
-    if (EndsClick(FPressed, *this, *event)) emit Clicked(this);
-}
-
-void TAnchoring::Place(QWidget* control, const QRect& bounds, TAnchors anchors) {
-    QWidget* parent = control->parentWidget();
-    control->setGeometry(bounds);
-    FRules.push_back({control, anchors, parent->width() - bounds.right() - 1});
-    parent->installEventFilter(this);
-}
-
-void TAnchoring::SetBounds(QWidget* control, const QRect& bounds) {
-    control->setGeometry(bounds);
-    for (TRule& rule : FRules)
-        if (rule.Control == control)
-            rule.RightDistance = control->parentWidget()->width() - bounds.right() - 1;
-}
-
-bool TAnchoring::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Resize) return false;
-    for (const TRule& rule : FRules) {
-        if (rule.Control->parentWidget() != watched || !rule.Anchors.Right) continue;
-        QRect bounds = rule.Control->geometry();
-        const int right = rule.Control->parentWidget()->width() - rule.RightDistance - 1;
-        if (rule.Anchors.Left)
-            bounds.setRight(right);
-        else
-            bounds.moveRight(right);
-        rule.Control->setGeometry(bounds);
-    }
-    return false;
-}
 
 QString ErrorBoxText(const QString& message) {
     if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
@@ -249,7 +95,7 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent), FController(
                            *this, [] { return BuildTitle(true, true); },
                            [this](const THashAlgorithm& algorithm, const std::string& fileName) {
-                               return HashFile(algorithm, fileName);
+                               return HashShowingProgress(*this, algorithm, fileName);
                            }),
       FAnchoring(new TAnchoring(this)) {
     setObjectName(QStringLiteral("Form1"));
@@ -355,50 +201,6 @@ int TForm1::RunModal(QDialog& dialog) {
     const int result = dialog.exec();
     activateWindow();
     return result;
-}
-
-std::string TForm1::HashFile(const THashAlgorithm& algorithm, const std::string& fileName) {
-    THashJob job(*algorithm.Class, fileName);
-    // Below the delay the window simply waits, as if it hashed by itself.
-    if (!job.WaitFor(ProgressDelay))
-        ShowProgressUntilDone(job, ToQString(fileName), QString::fromLatin1(algorithm.Name));
-    return job.Result();
-}
-
-void TForm1::ShowProgressUntilDone(THashJob& job, const QString& fileName,
-                                   const QString& algorithm) {
-    const TInputBlocker blocker(this);
-    TProgressForm progress(this, fileName, algorithm);
-    QEventLoop loop;
-    auto showProgress = [&] {
-        const THashJob::TProgress now = job.Progress();
-        const std::chrono::duration<double> elapsed = THashJob::TClock::now() - job.Started();
-        progress.ShowProgress(now.Done, now.Total, elapsed.count());
-    };
-    QTimer ticker;
-    ticker.setInterval(ProgressInterval);
-    connect(&ticker, &QTimer::timeout, &loop, [&] {
-        if (job.Finished())
-            loop.quit();
-        else
-            showProgress();
-    });
-    // Cancel, the progress window's close button and Escape.
-    connect(&progress, &QDialog::rejected, &loop, [&] {
-        job.Cancel();
-        loop.quit();
-    });
-
-    showProgress();
-    progress.show();
-    progress.activateWindow();
-    ticker.start();
-    loop.exec();
-    // The loop also ends when the application quits, which closing the
-    // window does too.
-    if (!job.Finished()) job.Cancel();
-    progress.hide();
-    activateWindow();
 }
 
 std::optional<QString> TForm1::ExecuteOpenDialog() {

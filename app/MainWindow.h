@@ -3,10 +3,8 @@
 #pragma once
 
 #include "ChecksumController.h"
+#include "Components.h"
 
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPixmap>
 #include <QWidget>
 
@@ -16,85 +14,6 @@
 
 class QComboBox;
 class QDialog;
-class THashJob;
-
-// A group frame drawn as the original toolkit draws it: the caption sits on
-// the frame's top edge.
-class TGroupBox : public QGroupBox {
-public:
-    using QGroupBox::QGroupBox;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// A picture that sizes itself to its image and reports clicks, pointer moves
-// over it and the pointer leaving it.
-class TImage : public QLabel {
-    Q_OBJECT
-public:
-    explicit TImage(QWidget* parent);
-    void SetPicture(const QPixmap& picture);
-
-signals:
-    void Clicked(QWidget* sender);
-    void MouseMoved(QWidget* sender);
-    void MouseLeft(QWidget* sender);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    bool FPressed = false;
-};
-
-// A single-line text box that reports clicks into it.
-class TEdit : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit TEdit(QWidget* parent);
-
-signals:
-    void Clicked(QWidget* sender);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    bool FPressed = false;
-};
-
-// The edges of its parent that a control keeps its distance to when the
-// parent's width changes: anchored left and right it stretches, anchored right
-// only it moves with the right edge, anchored left only it stays.
-struct TAnchors {
-    bool Left;
-    bool Right;
-};
-
-class TAnchoring : public QObject {
-public:
-    using QObject::QObject;
-    // Puts control at bounds within its parent and keeps it anchored from now on.
-    void Place(QWidget* control, const QRect& bounds, TAnchors anchors);
-    // New bounds set by code; the distances to the anchored edges follow them.
-    void SetBounds(QWidget* control, const QRect& bounds);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    struct TRule {
-        QWidget* Control;
-        TAnchors Anchors;
-        int RightDistance; // from the control's right edge to its parent's
-    };
-    std::vector<TRule> FRules;
-};
 
 // The text of the error box: the message, with a "." appended when its last
 // character's code lies above that of ".".
@@ -130,13 +49,6 @@ private:
     // Runs an event handler; an error that leaves it is shown in the error box,
     // and the window works on. No exception ever reaches Qt's event loop.
     template <typename Handler> void Guarded(Handler handler);
-
-    // The controller's file hasher: the file is hashed on a worker thread; a
-    // computation that takes longer than a moment shows its progress, and
-    // meanwhile the rest of the window takes no input.
-    std::string HashFile(const THashAlgorithm& algorithm, const std::string& fileName);
-    // Shows the progress until the job has finished or been cancelled.
-    void ShowProgressUntilDone(THashJob& job, const QString& fileName, const QString& algorithm);
 
     // IChecksumView
     void SetWindowTitle(const std::string& text) override;

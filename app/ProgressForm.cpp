@@ -1,12 +1,19 @@
 #include "ProgressForm.h"
 
+#include "Components.h"
 #include "DurationText.h"
+#include "HashCatalog.h"
+#include "HashJob.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -16,13 +23,65 @@ constexpr int BarSteps = 1000;
 // Room for the file's name; longer names lose their middle.
 constexpr int FileNameWidth = 360;
 
-} // namespace
+// How long a computation runs before its progress appears, and how often the
+// progress is redrawn and the end of the computation looked for.
+constexpr std::chrono::milliseconds ProgressDelay(330);
+constexpr std::chrono::milliseconds ProgressInterval(100);
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
+// Keeps the user's input away from a window, as a modal dialog over it would;
+// painting, resizing and closing still reach it.
+class TInputBlocker : public QObject {
+public:
+    explicit TInputBlocker(QWidget* window) : FWindow(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return IsInput(event->type()) && BelongsToWindow(watched);
+    }
+
+private:
+    static bool IsInput(QEvent::Type type) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::NativeGesture:
+        case QEvent::Gesture:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The window's own platform window, which input reaches first, or one of its widgets.
+    bool BelongsToWindow(QObject* watched) const {
+        if (watched == FWindow->windowHandle()) return true;
+        return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == FWindow;
+    }
+
+    QWidget* FWindow;
+};
+
+} // namespace
 
 QString ProgressFigures(std::int64_t done, std::int64_t total, double seconds) {
     if (done <= 0 || seconds <= 0) return QString();
@@ -68,4 +127,56 @@ void TProgressForm::ShowProgress(std::int64_t done, std::int64_t total, double s
     FBar->setValue(static_cast<int>(share * BarSteps));
     FBar->setFormat(QStringLiteral("%1%").arg(share * 100, 0, 'f', 1));
     FFigures->setText(ProgressFigures(done, total, seconds));
+}
+
+namespace {
+
+// Shows the progress until the job has finished or been cancelled, while the
+// rest of the window takes no input.
+void ShowProgressUntilDone(QWidget& window, THashJob& job, const QString& fileName,
+                           const QString& algorithm) {
+    const TInputBlocker blocker(&window);
+    TProgressForm progress(&window, fileName, algorithm);
+    QEventLoop loop;
+    auto showProgress = [&] {
+        const THashJob::TProgress now = job.Progress();
+        const std::chrono::duration<double> elapsed = THashJob::TClock::now() - job.Started();
+        progress.ShowProgress(now.Done, now.Total, elapsed.count());
+    };
+    QTimer ticker;
+    ticker.setInterval(ProgressInterval);
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+        if (job.Finished())
+            loop.quit();
+        else
+            showProgress();
+    });
+    // Cancel, the progress window's close button and Escape.
+    QObject::connect(&progress, &QDialog::rejected, &loop, [&] {
+        job.Cancel();
+        loop.quit();
+    });
+
+    showProgress();
+    progress.show();
+    progress.activateWindow();
+    ticker.start();
+    loop.exec();
+    // The loop also ends when the application quits, which closing the
+    // window does too.
+    if (!job.Finished()) job.Cancel();
+    progress.hide();
+    window.activateWindow();
+}
+
+} // namespace
+
+std::string HashShowingProgress(QWidget& window, const THashAlgorithm& algorithm,
+                                const std::string& fileName) {
+    THashJob job(*algorithm.Class, fileName);
+    // Below the delay the window simply waits, as if it hashed by itself.
+    if (!job.WaitFor(ProgressDelay))
+        ShowProgressUntilDone(window, job, QString::fromStdString(fileName),
+                              QString::fromLatin1(algorithm.Name));
+    return job.Result();
 }

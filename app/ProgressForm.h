@@ -1,16 +1,23 @@
 // The progress of a long computation: the file, the algorithm, the share done,
 // the speed and the time left, and a Cancel button. Closing it is Cancel.
+// While it shows, the window under it takes no input.
 #pragma once
 
 #include <QDialog>
 
 #include <cstdint>
+#include <string>
 
 class QLabel;
 class QProgressBar;
+struct THashAlgorithm;
 
-// A label under parent with an object name, by which tests find it.
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text);
+// The window's file hasher: the file is hashed on a worker thread; a
+// computation that takes longer than a moment shows its progress over window,
+// and meanwhile the rest of window takes no input. Errors, and a cancel
+// by the user (ECancelled), leave it as exceptions.
+std::string HashShowingProgress(QWidget& window, const THashAlgorithm& algorithm,
+                                const std::string& fileName);
 
 // "12.3 MB/s, 1:23 left" for done of total bytes after seconds; empty before
 // anything has been hashed.
