@@ -4,8 +4,13 @@
 
 #include <string>
 
-inline constexpr const char* ProductTitle = "Vorn Checksum verifier";
-inline constexpr const char* AuthorName = "Tobrenn";
+#if !defined(VORN_PRODUCT_TITLE) || !defined(VORN_AUTHOR_NAME)
+#error "VORN_PRODUCT_TITLE and VORN_AUTHOR_NAME are set by the build"
+#endif
+
+// The product's name and its maker, as the version resource also carries them.
+inline constexpr const char* ProductTitle = VORN_PRODUCT_TITLE;
+inline constexpr const char* AuthorName = VORN_AUTHOR_NAME;
 // The maker's backup product, named in the logo's tooltip.
 inline constexpr const char* MakerProductName = "Kestrel Backup";
 // The start page of the maker's web site; set by the build (VORN_MAKER_WEB_ADDRESS).
