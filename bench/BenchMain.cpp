@@ -1,7 +1,7 @@
 // Throughput of every built hash class and of the peer libraries that compute
-// the same digests. Names: "Bulk/<algorithm>/<library>" over a 1 MiB buffer
-// and "Short/<algorithm>/<library>" for a 64-byte message; our own code runs
-// as library "Vorn".
+// the same digests. Names: "Bulk/<algorithm>/<library>" over a 1 MiB buffer,
+// "Medium/<algorithm>/<library>" over 8 KiB and "Short/<algorithm>/<library>"
+// for a 64-byte message; our own code runs as library "Vorn".
 #include "HashCatalog.h"
 #include "Peers.h"
 
@@ -15,6 +15,7 @@
 namespace {
 
 constexpr std::size_t BulkSize = 1 << 20;
+constexpr std::size_t MediumSize = 8 << 10;
 constexpr std::size_t ShortSize = 64;
 
 const std::vector<std::uint8_t>& Message() {
@@ -28,7 +29,8 @@ const std::vector<std::uint8_t>& Message() {
 }
 
 void Register(const std::string& algorithm, const std::string& library, TPeerHash hash) {
-    for (auto [kind, size] : {std::pair{"Bulk", BulkSize}, std::pair{"Short", ShortSize}}) {
+    for (auto [kind, size] : {std::pair{"Bulk", BulkSize}, std::pair{"Medium", MediumSize},
+                              std::pair{"Short", ShortSize}}) {
         benchmark::RegisterBenchmark((std::string(kind) + "/" + algorithm + "/" + library).c_str(),
                                      [hash, size = size](benchmark::State& state) {
                                          const std::uint8_t* data = Message().data();
@@ -42,18 +44,23 @@ void Register(const std::string& algorithm, const std::string& library, TPeerHas
     }
 }
 
+void RegisterOurClass(const THashAlgorithm& algorithm) {
+    // One instance for all messages, as a caller hashing many messages would
+    // keep it (and as the Botan and Nettle peers keep their contexts).
+    std::shared_ptr<THash> hash = algorithm.Class->Create();
+    Register(algorithm.Name, "Vorn", [hash](const std::uint8_t* data, std::size_t size) {
+        hash->Init();
+        hash->Calc(data, static_cast<std::int32_t>(size));
+        hash->Done();
+        benchmark::DoNotOptimize(hash->Digest()[0]);
+    });
+}
+
 void RegisterOurClasses() {
-    for (const THashAlgorithm& algorithm : HashAlgorithms) {
-        // One instance for all messages, as a caller hashing many messages would
-        // keep it (and as the Botan and Nettle peers keep their contexts).
-        std::shared_ptr<THash> hash = algorithm.Class->Create();
-        Register(algorithm.Name, "Vorn", [hash](const std::uint8_t* data, std::size_t size) {
-            hash->Init();
-            hash->Calc(data, static_cast<std::int32_t>(size));
-            hash->Done();
-            benchmark::DoNotOptimize(hash->Digest()[0]);
-        });
-    }
+    for (const THashAlgorithm& algorithm : HashAlgorithms)
+        RegisterOurClass(algorithm);
+    for (const THashAlgorithm& algorithm : ModernHashAlgorithms)
+        RegisterOurClass(algorithm);
 }
 
 } // namespace

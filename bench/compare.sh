@@ -17,11 +17,11 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
         continue
     kind, algorithm, library = b["run_name"].split("/")
     rows.setdefault((kind, algorithm), {})[library] = b
-print(f"{'':5} {'algorithm':11} {'Vorn':>12} {'best peer':>24} {'ratio':>6}")
+print(f"{'':6} {'algorithm':11} {'Vorn':>12} {'best peer':>24} {'ratio':>6}")
 for (kind, algorithm), libs in rows.items():
     ours = libs.get("Vorn")
     peers = {k: v for k, v in libs.items() if k != "Vorn"}
-    if kind == "Bulk":
+    if kind in ("Bulk", "Medium"):
         value = lambda b: b["bytes_per_second"] / 1e6
         unit, better = "MB/s", max
     else:
@@ -32,8 +32,8 @@ for (kind, algorithm), libs in rows.items():
         name = better(peers, key=lambda k: value(peers[k]))
         best = value(peers[name])
         peer_text = f"{best:8.1f} {unit} {name}"
-        ratio = (value(ours) / best if kind == "Bulk" else best / value(ours)) if ours else 0
-        print(f"{kind:5} {algorithm:11} {ours_text:>12} {peer_text:>24} {ratio:6.2f}")
+        ratio = (value(ours) / best if unit == "MB/s" else best / value(ours)) if ours else 0
+        print(f"{kind:6} {algorithm:11} {ours_text:>12} {peer_text:>24} {ratio:6.2f}")
     else:
-        print(f"{kind:5} {algorithm:11} {ours_text:>12} {'(no peer)':>24}")
+        print(f"{kind:6} {algorithm:11} {ours_text:>12} {'(no peer)':>24}")
 PY

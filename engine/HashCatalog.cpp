@@ -1,10 +1,12 @@
 #include "HashCatalog.h"
 
+#include "hashes/BLAKE2.h"
 #include "hashes/Haval.h"
 #include "hashes/MD2.h"
 #include "hashes/MD4Family.h"
 #include "hashes/Panama.h"
 #include "hashes/SHA.h"
+#include "hashes/SHA3.h"
 #include "hashes/SHA512.h"
 #include "hashes/Sapphire.h"
 #include "hashes/Snefru.h"
@@ -43,7 +45,13 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
     {"Sapphire", &THash_Sapphire::ClassRef},
 }};
 
-const std::vector<THashAlgorithm> ModernHashAlgorithms = {};
+const std::vector<THashAlgorithm> ModernHashAlgorithms = {
+    {"SHA3-224", &THash_SHA3_224::ClassRef},      {"SHA3-256", &THash_SHA3_256::ClassRef},
+    {"SHA3-384", &THash_SHA3_384::ClassRef},      {"SHA3-512", &THash_SHA3_512::ClassRef},
+    {"BLAKE2b", &THash_BLAKE2b::ClassRef},        {"BLAKE2b-384", &THash_BLAKE2b384::ClassRef},
+    {"BLAKE2b-256", &THash_BLAKE2b256::ClassRef}, {"BLAKE2b-160", &THash_BLAKE2b160::ClassRef},
+    {"BLAKE2s", &THash_BLAKE2s::ClassRef},
+};
 
 const THashAlgorithm* FindHashAlgorithm(std::string_view name) {
     auto sameLetters = [](std::string_view a, std::string_view b) {

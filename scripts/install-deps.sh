@@ -5,13 +5,13 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-    libgtest-dev libgmock-dev
+    libgtest-dev libgmock-dev libssl-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev shared-mime-info
     xvfb xauth fonts-dejavu-core fonts-wine
 )
 if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(libbenchmark-dev libssl-dev libcrypto++-dev libmhash-dev librhash-dev
-               libbotan-2-dev nettle-dev libgcrypt20-dev rhash)
+    packages+=(libbenchmark-dev libcrypto++-dev libmhash-dev librhash-dev
+               libbotan-2-dev nettle-dev libgcrypt20-dev rhash libsodium-dev libb2-dev)
 fi
 
 missing=()
