@@ -255,7 +255,7 @@ void PrintUsage() {
                 "  or:  vornsum -a NAME --expect CHECKSUM [FILE]\n"
                 "  or:  vornsum --identify CHECKSUM [FILE]\n"
                 "  or:  vornsum --list\n"
-                "Print or check checksums with the hash algorithms of the Vorn Checksum verifier.\n"
+                "Print or check checksums with the hash algorithms of the " VORN_PRODUCT_TITLE ".\n"
                 "With no FILE, or when FILE is -, read standard input.\n"
                 "\n"
                 "  -a, --algorithm=NAME[,NAME...]  the algorithms to use, in any letter case\n"
@@ -302,7 +302,8 @@ void PrintUsage() {
 }
 
 void PrintVersion() {
-    std::printf("vornsum (Vorn Checksum verifier) %s\nWritten by Tobrenn.\n", VORN_VERSION);
+    std::printf("vornsum (" VORN_PRODUCT_TITLE ") %s\nWritten by " VORN_AUTHOR_NAME ".\n",
+                VORN_VERSION);
 }
 
 void PrintList() {
