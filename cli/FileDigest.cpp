@@ -102,3 +102,10 @@ std::vector<std::string> DigestFile(const std::string& fileName,
                              static_cast<std::int32_t>(ReadChunkSize(classes)),
                              &TFormat_HEX::ClassRef, progress);
 }
+
+std::vector<const THashClass*> ClassesOf(const std::vector<const THashAlgorithm*>& algorithms) {
+    std::vector<const THashClass*> classes;
+    for (const THashAlgorithm* algorithm : algorithms)
+        classes.push_back(algorithm->Class);
+    return classes;
+}

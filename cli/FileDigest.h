@@ -2,6 +2,7 @@
 #pragma once
 
 #include "EngineHash.h"
+#include "HashCatalog.h"
 
 #include <span>
 #include <stdexcept>
@@ -32,3 +33,6 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 // The bytes read per step for these classes: a few hundred KiB, a multiple of
 // every class's block size so that no block is split across reads.
 std::size_t ReadChunkSize(std::span<const THashClass* const> classes);
+
+// The hash classes of the algorithms, in their order.
+std::vector<const THashClass*> ClassesOf(const std::vector<const THashAlgorithm*>& algorithms);
