@@ -29,7 +29,8 @@ public:
 
     TProgressLine& Progress() { return FProgress; }
 
-    // Writes output, standard output first where it comes before an error.
+    // Writes output's pieces in their order, standard output flushed before
+    // each error so that the two streams interleave as the text arose.
     void Print(const TOutput& output);
 
     // Jobs whose results reach onResult in order, the progress line redrawn while they run.
