@@ -2,6 +2,7 @@
 #pragma once
 
 #include "EngineHash.h"
+#include "HashCatalog.h"
 
 #include <span>
 #include <stdexcept>
@@ -20,10 +21,11 @@ private:
 };
 
 // The upper-case hexadecimal digest of fileName ("-" for standard input)
-// under each class, in the order of classes, from a single read. A directory
-// is refused; pipes and devices are read to their end. Progress, when given,
-// hears (0, size, position) before every read and (0, size, size) at the end;
-// size is -1 while the input's length is unknown. Throws EInputError.
+// under each class, in the order of classes, from a single read to its end
+// (CalcStreamDigests). A directory is refused. Progress, when given,
+// hears (0, size, position) before every read, size being -1 while the
+// input's length is unknown, and (0, size, size) at the end, size then being
+// what was read. Throws EInputError.
 std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
                                     IHashProgress* progress = nullptr);
@@ -31,3 +33,6 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 // The bytes read per step for these classes: a few hundred KiB, a multiple of
 // every class's block size so that no block is split across reads.
 std::size_t ReadChunkSize(std::span<const THashClass* const> classes);
+
+// The hash classes of the algorithms, in their order.
+std::vector<const THashClass*> ClassesOf(const std::vector<const THashAlgorithm*>& algorithms);

@@ -127,18 +127,10 @@ std::string THashClass::CalcBinary(const std::string& data, const TFormat* forma
 
 std::string THashClass::CalcStream(TStream& stream, std::int64_t size, const TFormat* format,
                                    IHashProgress* progress) const {
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-    std::unique_ptr<THash> hash;
-    std::string chunkBuffer;
-    // Runs on every way out: the instance and the chunk are wiped, the final report made.
-    auto release = [&] {
-        hash.reset();
-        WipeString(chunkBuffer);
-        if (progress != nullptr) progress->ReportProgress(start, end, end);
-    };
-    try {
-        hash = Create();
+    return WithFinalProgressReport(progress, [&](TProgressRange& range) {
+        // Declared before the instance, the chunk is wiped after it is destroyed.
+        TChunkBuffer chunkBuffer;
+        std::unique_ptr<THash> hash = Create();
         hash->Init();
         if (StreamChunkSize <= 0) StreamChunkSize = DefaultStreamChunkSize;
         std::int64_t position;
@@ -151,26 +143,20 @@ std::string THashClass::CalcStream(TStream& stream, std::int64_t size, const TFo
         }
         std::int64_t chunk = StreamChunkSize;
         if (const std::int32_t r = StreamChunkSize % BlockSize; r > 0) chunk += BlockSize - r;
-        chunkBuffer.assign(static_cast<std::size_t>(std::min(chunk, size)), '\0');
-        start = position;
-        end = position + size;
+        chunkBuffer.Allocate(static_cast<std::size_t>(std::min(chunk, size)));
+        range = {position, position + size};
         while (size > 0) {
-            if (progress != nullptr) progress->ReportProgress(start, end, position);
+            if (progress != nullptr) progress->ReportProgress(range.Start, range.End, position);
             const auto n =
-                std::min<std::int64_t>(static_cast<std::int64_t>(chunkBuffer.size()), size);
-            stream.ReadBuffer(chunkBuffer.data(), n);
-            hash->Calc(chunkBuffer.data(), static_cast<std::int32_t>(n));
+                std::min<std::int64_t>(static_cast<std::int64_t>(chunkBuffer.Size()), size);
+            stream.ReadBuffer(chunkBuffer.Data(), n);
+            hash->Calc(chunkBuffer.Data(), static_cast<std::int32_t>(n));
             size -= n;
             position += n;
         }
         hash->Done();
-        std::string result = hash->DigestStr(format);
-        release();
-        return result;
-    } catch (...) {
-        release();
-        throw;
-    }
+        return hash->DigestStr(format);
+    });
 }
 
 std::string THashClass::CalcFile(const std::string& fileName, const TFormat* format,

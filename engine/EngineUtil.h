@@ -44,6 +44,33 @@ protected:
     ~IHashProgress() = default;
 };
 
+// The range a computation reports its progress in; start and end stay 0 until
+// it knows them.
+struct TProgressRange {
+    std::int64_t Start = 0;
+    std::int64_t End = 0;
+};
+
+// Runs computation(range) and then makes its final progress report, (start,
+// end, end) of the range, on every way out, also when an error leaves. What the
+// computation holds is released, wiped, before that report.
+template <class TComputation>
+auto WithFinalProgressReport(IHashProgress* progress, TComputation computation) {
+    TProgressRange range;
+    auto reportEnd = [&] {
+        if (progress != nullptr) progress->ReportProgress(range.Start, range.End, range.End);
+    };
+    decltype(computation(range)) result;
+    try {
+        result = computation(range);
+    } catch (...) {
+        reportEnd();
+        throw;
+    }
+    reportEnd();
+    return result;
+}
+
 // Test seam: called with every block of engine memory that is about to be
 // released (hash objects and block buffers), after it has been wiped.
 using TReleaseObserver = void (*)(const void* memory, std::size_t size);
@@ -57,6 +84,23 @@ void ByteSwap64Array(const void* source, void* dest, std::int32_t count);
 // Overwrites with 0x55, 0xAA, 0xFF and finally 0x00; the optimiser cannot drop it.
 void WipeBuffer(void* buffer, std::int32_t size);
 void WipeString(std::string& s);
+
+// The buffer a stream is read through, a byte string wiped (WipeString) when
+// it goes, because it held message bytes.
+class TChunkBuffer {
+public:
+    TChunkBuffer() = default;
+    ~TChunkBuffer() { WipeString(FBytes); }
+    TChunkBuffer(const TChunkBuffer&) = delete;
+    TChunkBuffer& operator=(const TChunkBuffer&) = delete;
+
+    void Allocate(std::size_t size) { FBytes.assign(size, '\0'); }
+    char* Data() { return FBytes.data(); }
+    std::size_t Size() const { return FBytes.size(); }
+
+private:
+    std::string FBytes;
+};
 
 // Wipes a family's chaining state and digest when the object that holds it is
 // destroyed: declared as the member right after the field it guards.

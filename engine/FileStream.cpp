@@ -18,6 +18,11 @@ namespace {
 
 EReadError::EReadError() : EStreamError("Stream-Lesefehler") {}
 
+void TStream::ReadBuffer(void* buffer, std::int64_t count) {
+    // Fewer bytes, because the stream ended first, are as much a read error as an I/O error.
+    if (Read(buffer, count) != count) throw EReadError();
+}
+
 std::string ExpandFileName(const std::string& fileName) {
     if (fileName.empty()) return fileName;
     std::error_code error;
@@ -65,14 +70,16 @@ void TFileStream::SetPosition(std::int64_t position) {
     FPosition = position;
 }
 
-void TFileStream::ReadBuffer(void* buffer, std::int64_t count) {
+std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
     auto* to = static_cast<char*>(buffer);
-    while (count > 0) {
-        const ssize_t got = ::read(FHandle, to, static_cast<std::size_t>(count));
+    std::int64_t total = 0;
+    while (total < count) {
+        const ssize_t got = ::read(FHandle, to + total, static_cast<std::size_t>(count - total));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) throw EReadError(); // end of file before count bytes, or an I/O error
-        to += got;
-        count -= got;
+        if (got < 0) throw EReadError();
+        if (got == 0) break;
+        total += got;
         FPosition += got;
     }
+    return total;
 }

@@ -25,11 +25,14 @@ public:
 class TStream {
 public:
     virtual ~TStream() = default;
+    // The length in bytes; -1 for a stream that cannot tell, such as a pipe.
     virtual std::int64_t Size() = 0;
     virtual std::int64_t Position() = 0;
     virtual void SetPosition(std::int64_t position) = 0;
+    // Reads up to count bytes, fewer only at the stream's end; returns how many arrived.
+    virtual std::int64_t Read(void* buffer, std::int64_t count) = 0;
     // Reads exactly count bytes or throws EReadError.
-    virtual void ReadBuffer(void* buffer, std::int64_t count) = 0;
+    void ReadBuffer(void* buffer, std::int64_t count);
 };
 
 // A file opened read-only, denying others nothing. Only regular files and
@@ -45,7 +48,8 @@ public:
     std::int64_t Size() override;
     std::int64_t Position() override { return FPosition; }
     void SetPosition(std::int64_t position) override;
-    void ReadBuffer(void* buffer, std::int64_t count) override;
+    // An I/O error throws EReadError.
+    std::int64_t Read(void* buffer, std::int64_t count) override;
 
 private:
     int FHandle = -1;

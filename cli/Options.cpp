@@ -1,0 +1,193 @@
+#include "Options.h"
+
+#include "SumLines.h"
+
+#include <algorithm>
+#include <charconv>
+#include <getopt.h>
+#include <sched.h>
+#include <thread>
+
+namespace {
+
+constexpr unsigned MaxJobs = 256;
+
+void AddAlgorithms(TOptions& options, std::string_view list) {
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        const THashAlgorithm* algorithm = FindHashAlgorithm(name);
+        if (algorithm == nullptr)
+            throw TUsageError{"unknown algorithm '" + std::string(name) +
+                              "'; choose one of: " + JoinNames(AllAlgorithms())};
+        if (std::ranges::find(options.Algorithms, algorithm) == options.Algorithms.end())
+            options.Algorithms.push_back(algorithm);
+        if (comma == std::string_view::npos) return;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+unsigned ParseJobs(std::string_view text) {
+    unsigned jobs = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+    if (error != std::errc() || end != text.data() + text.size() || jobs == 0 || jobs > MaxJobs)
+        throw TUsageError{"invalid number of jobs '" + std::string(text) + "' (1 to " +
+                          std::to_string(MaxJobs) + ")"};
+    return jobs;
+}
+
+} // namespace
+
+TOptions ParseOptions(int argc, char** argv) {
+    enum : int {
+        OptAll = 256,
+        OptTag,
+        OptQuiet,
+        OptStatus,
+        OptStrict,
+        OptIgnoreMissing,
+        OptExpect,
+        OptIdentify,
+        OptList,
+        OptVersion,
+    };
+    static const option LongOptions[] = {
+        {"algorithm", required_argument, nullptr, 'a'},
+        {"all", no_argument, nullptr, OptAll},
+        {"tag", no_argument, nullptr, OptTag},
+        {"check", no_argument, nullptr, 'c'},
+        {"quiet", no_argument, nullptr, OptQuiet},
+        {"status", no_argument, nullptr, OptStatus},
+        {"strict", no_argument, nullptr, OptStrict},
+        {"warn", no_argument, nullptr, 'w'},
+        {"ignore-missing", no_argument, nullptr, OptIgnoreMissing},
+        {"expect", required_argument, nullptr, OptExpect},
+        {"identify", required_argument, nullptr, OptIdentify},
+        {"list", no_argument, nullptr, OptList},
+        {"jobs", required_argument, nullptr, 'j'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, OptVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    TOptions options;
+    const char* verbosityOption = nullptr;
+    opterr = 0;
+    optind = 0; // a fresh scan, also of a second command line
+    int option;
+    while ((option = ::getopt_long(argc, argv, ":a:cwj:h", LongOptions, nullptr)) != -1) {
+        switch (option) {
+        case 'a':
+            AddAlgorithms(options, optarg);
+            break;
+        case OptAll:
+            options.All = true;
+            break;
+        case OptTag:
+            options.Tag = true;
+            break;
+        case 'c':
+            options.Check = true;
+            break;
+        case OptQuiet:
+            options.Verbosity = TVerbosity::Quiet;
+            verbosityOption = "--quiet";
+            break;
+        case OptStatus:
+            options.Verbosity = TVerbosity::Status;
+            verbosityOption = "--status";
+            break;
+        case OptStrict:
+            options.Strict = true;
+            break;
+        case 'w':
+            options.Verbosity = TVerbosity::Warn;
+            verbosityOption = "--warn";
+            break;
+        case OptIgnoreMissing:
+            options.IgnoreMissing = true;
+            break;
+        case OptExpect:
+            options.Expect = optarg;
+            break;
+        case OptIdentify:
+            options.Identify = optarg;
+            break;
+        case OptList:
+            options.List = true;
+            break;
+        case 'j':
+            options.Jobs = ParseJobs(optarg);
+            break;
+        case 'h':
+            options.Help = true;
+            break;
+        case OptVersion:
+            options.Version = true;
+            break;
+        case ':':
+            throw TUsageError{"option '" + std::string(argv[optind - 1]) +
+                              "' requires an argument"};
+        default:
+            throw TUsageError{"invalid option '" +
+                              (optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
+                                           : std::string(argv[optind - 1])) +
+                              "'"};
+        }
+    }
+    for (int i = optind; i < argc; ++i)
+        options.Files.emplace_back(argv[i]);
+    if (options.Help || options.Version) return options;
+
+    const int modes =
+        options.Check + options.Expect.has_value() + options.Identify.has_value() + options.List;
+    if (modes > 1) throw TUsageError{"choose only one of --check, --expect, --identify and --list"};
+    auto checkOnly = [&](bool given, const char* name) {
+        if (given && !options.Check)
+            throw TUsageError{std::string("the ") + name +
+                              " option is meaningful only when verifying checksums"};
+    };
+    if (verbosityOption != nullptr) checkOnly(true, verbosityOption);
+    checkOnly(options.Strict, "--strict");
+    checkOnly(options.IgnoreMissing, "--ignore-missing");
+    if (options.Tag && modes > 0)
+        throw TUsageError{"the --tag option is meaningful only when printing checksums"};
+    if (options.All && !options.Algorithms.empty())
+        throw TUsageError{"give either -a or --all, not both"};
+    if (options.All && modes > 0)
+        throw TUsageError{"the --all option is meaningful only when printing checksums"};
+    if (options.Expect) {
+        if (options.Algorithms.size() != 1)
+            throw TUsageError{"--expect needs exactly one algorithm (-a NAME)"};
+        if (TrimChecksum(*options.Expect).empty()) throw TUsageError{"--expect needs a checksum"};
+    }
+    if ((options.Expect || options.Identify) && options.Files.size() > 1)
+        throw TUsageError{"--expect and --identify take one file"};
+    if (modes == 0 && !options.All && options.Algorithms.empty())
+        throw TUsageError{"no algorithm given; name one with -a NAME, or use --all"};
+    if (options.All) options.Algorithms = AllAlgorithms();
+    if (options.Files.empty() && !options.List) options.Files.emplace_back("-");
+    // Standard input named twice: the first gets its bytes, the second its end.
+    if (std::ranges::count(options.Files, "-") > 1) options.Jobs = 1;
+    return options;
+}
+
+unsigned ProcessorCount() {
+    cpu_set_t processors;
+    if (::sched_getaffinity(0, sizeof processors, &processors) == 0)
+        return static_cast<unsigned>(std::max(CPU_COUNT(&processors), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+std::vector<const THashAlgorithm*> AllAlgorithms() {
+    std::vector<const THashAlgorithm*> rows;
+    for (const THashAlgorithm& row : HashAlgorithms)
+        rows.push_back(&row);
+    return rows;
+}
+
+std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms) {
+    std::string names;
+    for (const THashAlgorithm* algorithm : algorithms)
+        names += (names.empty() ? "" : ", ") + std::string(algorithm->Name);
+    return names;
+}

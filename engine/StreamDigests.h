@@ -1,0 +1,42 @@
+// One read of a stream feeding several hash classes, beside the one-shot
+// operations of a single class: each byte is read once however many digests
+// it goes into.
+#pragma once
+
+#include "EngineHash.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// How far a read for several digests goes.
+enum class TStreamReadMode {
+    // Exactly the bytes from the stream's position to the size it has now (a
+    // file stream: the size found at open), as CalcStream reads. A stream that
+    // ends sooner, such as a file that shrank, or that cannot tell its size,
+    // fails with the stream's read error.
+    ExactSize,
+    // Up to the stream's end, however far that turns out to be: pipes, standard
+    // input, a file that changes while it is read. A size the stream tells only
+    // serves the progress reports and the size of the buffer.
+    ToEnd,
+};
+
+// The digest under each of classes, in their order and in format (the raw
+// bytes without one), of the stream from its position, read once through a
+// buffer of at most chunkSize bytes (positive; a multiple of every class's
+// block size keeps blocks whole). A small stream of known size gets a buffer
+// that fits it.
+//
+// Progress, when given, hears (start, end, position) before every read, end
+// being -1 while a read to the end does not know it, and (start, end, end) on
+// every way out, also when an error leaves, end then being where an unknown
+// end turned out to be. The instances and the buffer are released, wiped,
+// before that final report.
+//
+// The stream's own errors pass through.
+std::vector<std::string> CalcStreamDigests(std::span<const THashClass* const> classes,
+                                           TStream& stream, TStreamReadMode mode,
+                                           std::int32_t chunkSize, const TFormat* format = nullptr,
+                                           IHashProgress* progress = nullptr);
