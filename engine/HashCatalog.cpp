@@ -1,5 +1,6 @@
 #include "HashCatalog.h"
 
+#include "hashes/BLAKE3.h"
 #include "hashes/Haval.h"
 #include "hashes/MD2.h"
 #include "hashes/MD4Family.h"
@@ -43,7 +44,9 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
     {"Sapphire", &THash_Sapphire::ClassRef},
 }};
 
-const std::vector<THashAlgorithm> ModernHashAlgorithms = {};
+const std::vector<THashAlgorithm> ModernHashAlgorithms = {
+    {"BLAKE3", &THash_BLAKE3::ClassRef},
+};
 
 const THashAlgorithm* FindHashAlgorithm(std::string_view name) {
     auto sameLetters = [](std::string_view a, std::string_view b) {
