@@ -272,6 +272,11 @@ inline void HashGroup(const TManyJob& job, std::size_t first, std::uint32_t* out
     for (std::size_t b = 0; b < job.Blocks; ++b, block += BlockLength) {
         V m[16];
         L::LoadMessage(block, job.Stride, m);
+        // The same block of the next group's inputs, on its way from memory
+        // while this group is compressed.
+        for (std::size_t lane = 0; lane < L::Lanes; ++lane)
+            _mm_prefetch(reinterpret_cast<const char*>(block + (L::Lanes + lane) * job.Stride),
+                         _MM_HINT_T0);
         std::uint32_t flags = job.Flags;
         if (b == 0) flags |= job.StartFlags;
         if (b + 1 == job.Blocks) flags |= job.EndFlags;
