@@ -3,7 +3,7 @@
 // lengths around block, chunk and subtree boundaries and a few of several
 // MiB), on every level of CPU extensions: in one Calc, in pieces that end on
 // and off chunk boundaries, and through the multi-core one-shot with one to
-// eight threads, over memory and over a mapped file.
+// eight threads, over memory and over a file.
 #include "hashes/BLAKE3.h"
 #include "TestSupport.h"
 
@@ -128,23 +128,36 @@ private:
     int FHandle;
 };
 
-TEST(Blake3FileTest, ParallelOneShotOverAMappedFile) {
+TEST(Blake3FileTest, ParallelOneShotOverAFile) {
     for (const TLengthDigest& row : B3sumDigests()) {
         if (row.Length != 0 && row.Length != 1025 && row.Length != 3 * (1u << 20) + 1234) continue;
         TempFile file(LongestPattern().substr(0, row.Length));
         TOpenFile open(file.Path());
-        EXPECT_EQ(Blake3HashFileParallel(open.Handle(), row.Length, 2, &TFormat_HEX::ClassRef),
-                  row.Digest)
-            << "length " << row.Length;
+        for (unsigned threads : {1u, 2u})
+            EXPECT_EQ(
+                Blake3HashFileParallel(open.Handle(), row.Length, threads, &TFormat_HEX::ClassRef),
+                row.Digest)
+                << "length " << row.Length << " on " << threads << " threads";
     }
 }
 
-TEST(Blake3FileTest, MappingAnUnreadableHandleFailsWithItsError) {
-    try {
-        Blake3HashFileParallel(-1, 4096, 2);
-        FAIL() << "no error";
-    } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code().value(), EBADF);
+TEST(Blake3FileTest, AFileShorterThanItsSizeFailsWithTheReadError) {
+    for (std::size_t length : {1000u, 300000u}) {
+        TempFile file(LongestPattern().substr(0, length));
+        TOpenFile open(file.Path());
+        EXPECT_THROW(Blake3HashFileParallel(open.Handle(), length + 1, 2), EReadError)
+            << "length " << length;
+    }
+}
+
+TEST(Blake3FileTest, ReadingAnInvalidHandleFailsWithItsError) {
+    for (std::uint64_t size : {100u, 300000u}) {
+        try {
+            Blake3HashFileParallel(-1, size, 2);
+            ADD_FAILURE() << "no error for size " << size;
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), EBADF) << "size " << size;
+        }
     }
 }
 
