@@ -42,18 +42,23 @@ void Register(const std::string& algorithm, const std::string& library, TPeerHas
     }
 }
 
+void RegisterOurClass(const THashAlgorithm& algorithm) {
+    // One instance for all messages, as a caller hashing many messages would
+    // keep it (and as the Botan and Nettle peers keep their contexts).
+    std::shared_ptr<THash> hash = algorithm.Class->Create();
+    Register(algorithm.Name, "Vorn", [hash](const std::uint8_t* data, std::size_t size) {
+        hash->Init();
+        hash->Calc(data, static_cast<std::int32_t>(size));
+        hash->Done();
+        benchmark::DoNotOptimize(hash->Digest()[0]);
+    });
+}
+
 void RegisterOurClasses() {
-    for (const THashAlgorithm& algorithm : HashAlgorithms) {
-        // One instance for all messages, as a caller hashing many messages would
-        // keep it (and as the Botan and Nettle peers keep their contexts).
-        std::shared_ptr<THash> hash = algorithm.Class->Create();
-        Register(algorithm.Name, "Vorn", [hash](const std::uint8_t* data, std::size_t size) {
-            hash->Init();
-            hash->Calc(data, static_cast<std::int32_t>(size));
-            hash->Done();
-            benchmark::DoNotOptimize(hash->Digest()[0]);
-        });
-    }
+    for (const THashAlgorithm& algorithm : HashAlgorithms)
+        RegisterOurClass(algorithm);
+    for (const THashAlgorithm& algorithm : ModernHashAlgorithms)
+        RegisterOurClass(algorithm);
 }
 
 } // namespace
