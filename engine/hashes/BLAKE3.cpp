@@ -110,12 +110,25 @@ void SubtreeCv(const std::uint8_t* data, std::size_t chunkCount, std::uint64_t c
     // The chunks' chaining values, then each level of parents over the one
     // below, side by side: a pair of chaining values is a parent's block.
     std::uint32_t levels[2][SubtreeBatch * CvWords];
-    HashMany({data, ChunkLength, BlocksPerChunk, counter, true, 0, ChunkStart, ChunkEnd},
+    HashMany({.Inputs = data,
+              .Stride = ChunkLength,
+              .Blocks = BlocksPerChunk,
+              .Counter = counter,
+              .CounterPerInput = true,
+              .Flags = 0,
+              .StartFlags = ChunkStart,
+              .EndFlags = ChunkEnd},
              chunkCount, levels[0]);
     int level = 0;
     for (std::size_t nodes = chunkCount; nodes > 1; nodes /= 2, level ^= 1)
-        HashMany({reinterpret_cast<const std::uint8_t*>(levels[level]), BlockLength, 1, 0, false,
-                  Parent, 0, 0},
+        HashMany({.Inputs = reinterpret_cast<const std::uint8_t*>(levels[level]),
+                  .Stride = BlockLength,
+                  .Blocks = 1,
+                  .Counter = 0,
+                  .CounterPerInput = false,
+                  .Flags = Parent,
+                  .StartFlags = 0,
+                  .EndFlags = 0},
                  nodes / 2, levels[level ^ 1]);
     std::memcpy(cv, levels[level], CvWords * sizeof *cv);
 }
