@@ -1,6 +1,7 @@
 #include "HashCatalog.h"
 
 #include "hashes/BLAKE2.h"
+#include "hashes/BLAKE3.h"
 #include "hashes/Haval.h"
 #include "hashes/MD2.h"
 #include "hashes/MD4Family.h"
@@ -50,7 +51,7 @@ const std::vector<THashAlgorithm> ModernHashAlgorithms = {
     {"SHA3-384", &THash_SHA3_384::ClassRef},      {"SHA3-512", &THash_SHA3_512::ClassRef},
     {"BLAKE2b", &THash_BLAKE2b::ClassRef},        {"BLAKE2b-384", &THash_BLAKE2b384::ClassRef},
     {"BLAKE2b-256", &THash_BLAKE2b256::ClassRef}, {"BLAKE2b-160", &THash_BLAKE2b160::ClassRef},
-    {"BLAKE2s", &THash_BLAKE2s::ClassRef},
+    {"BLAKE2s", &THash_BLAKE2s::ClassRef},        {"BLAKE3", &THash_BLAKE3::ClassRef},
 };
 
 const THashAlgorithm* FindHashAlgorithm(std::string_view name) {
