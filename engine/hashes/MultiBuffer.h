@@ -1,0 +1,50 @@
+// Multi-buffer compression: independent messages of one algorithm side by
+// side in the lanes of a vector register, each lane compressing blocks of its
+// own message. The lanes' chaining words lie word by word (all lanes' word 0,
+// then all lanes' word 1, ...), so that one vector holds one word of every lane.
+#pragma once
+
+#include "../CpuFeatures.h"
+#include "../EngineHash.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// One multi-buffer path: how many lanes it fills and its compression, which
+// runs count blocks for every lane, blocks[lane] pointing at that lane's first
+// block (any alignment, never written). state holds StateWords words per lane,
+// word by word, aligned to LaneStateAlignment.
+struct TLaneKernel {
+    std::size_t Lanes;
+    void (*Compress)(void* state, const std::uint8_t* const* blocks, std::size_t count);
+};
+
+inline constexpr std::size_t LaneStateAlignment = 64;
+// The widest path has 16 lanes.
+inline constexpr std::size_t MaxLanes = 16;
+
+// What lane code needs to know of an algorithm besides its compression: the
+// chaining state and how a message is finished (the padding byte 0x80, zeros
+// and the message length in bits in the last LengthFieldSize bytes, all in
+// the algorithm's byte order).
+struct TLaneAlgorithm {
+    const THashClass* Class;
+    std::size_t WordSize; // 4 or 8 bytes
+    std::size_t StateWords;
+    const std::uint64_t* InitialState; // StateWords values
+    bool BigEndian;                    // words, length field and digest
+    std::size_t LengthFieldSize;
+    // The path the processor runs within the CPU level limit, and its name.
+    const TLaneKernel& (*Kernel)();
+    const char* (*CpuPath)();
+};
+
+// The multi-buffer form of hashClass, or null when it has none (or when a
+// single stream of it on this processor is faster than the lanes).
+const TLaneAlgorithm* FindLaneAlgorithm(const THashClass& hashClass);
+
+// The paths of each algorithm, best first; each ISA's kernels live in a file
+// compiled for it.
+namespace LaneKernels {
+extern const TLaneKernel Md5Avx512, Md5Avx2, Md5Portable;
+} // namespace LaneKernels

@@ -1,0 +1,72 @@
+// The multi-buffer paths for AVX2: eight lanes of 32-bit words.
+#include "MultiBuffer.h"
+
+#include <immintrin.h>
+
+namespace {
+
+struct TAvx2Lanes {
+    static constexpr std::size_t Lanes = 8;
+    __m256i V;
+
+    static TAvx2Lanes Broadcast(std::uint32_t value) {
+        return {_mm256_set1_epi32(static_cast<int>(value))};
+    }
+    // An 8 x 8 transpose of 32-bit words for each half of the eight blocks.
+    static void LoadBlockWords(TAvx2Lanes (&x)[16], const std::uint8_t* const* blocks) {
+        for (int half = 0; half < 2; ++half) {
+            __m256i r[8];
+            for (int lane = 0; lane < 8; ++lane)
+                r[lane] =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blocks[lane] + 32 * half));
+            __m256i t[8];
+            for (int i = 0; i < 4; ++i) {
+                t[2 * i] = _mm256_unpacklo_epi32(r[2 * i], r[2 * i + 1]);
+                t[2 * i + 1] = _mm256_unpackhi_epi32(r[2 * i], r[2 * i + 1]);
+            }
+            // u[4 * g + m]: in each 128-bit half k, word 4k + m of lanes 4g to 4g + 3.
+            __m256i u[8];
+            for (int g = 0; g < 2; ++g) {
+                u[4 * g + 0] = _mm256_unpacklo_epi64(t[4 * g], t[4 * g + 2]);
+                u[4 * g + 1] = _mm256_unpackhi_epi64(t[4 * g], t[4 * g + 2]);
+                u[4 * g + 2] = _mm256_unpacklo_epi64(t[4 * g + 1], t[4 * g + 3]);
+                u[4 * g + 3] = _mm256_unpackhi_epi64(t[4 * g + 1], t[4 * g + 3]);
+            }
+            for (int m = 0; m < 4; ++m) {
+                x[8 * half + m].V = _mm256_permute2x128_si256(u[m], u[4 + m], 0x20);
+                x[8 * half + 4 + m].V = _mm256_permute2x128_si256(u[m], u[4 + m], 0x31);
+            }
+        }
+    }
+};
+
+TAvx2Lanes operator+(TAvx2Lanes a, TAvx2Lanes b) {
+    return {_mm256_add_epi32(a.V, b.V)};
+}
+TAvx2Lanes operator^(TAvx2Lanes a, TAvx2Lanes b) {
+    return {_mm256_xor_si256(a.V, b.V)};
+}
+template <int S> TAvx2Lanes RotateLeft(TAvx2Lanes a) {
+    return {_mm256_or_si256(_mm256_slli_epi32(a.V, S), _mm256_srli_epi32(a.V, 32 - S))};
+}
+TAvx2Lanes Choose(TAvx2Lanes a, TAvx2Lanes b, TAvx2Lanes c) {
+    return {_mm256_xor_si256(c.V, _mm256_and_si256(a.V, _mm256_xor_si256(b.V, c.V)))};
+}
+TAvx2Lanes OrNotXor(TAvx2Lanes a, TAvx2Lanes b, TAvx2Lanes c) {
+    const __m256i notB = _mm256_xor_si256(b.V, _mm256_set1_epi32(-1));
+    return {_mm256_xor_si256(_mm256_or_si256(a.V, notB), c.V)};
+}
+
+} // namespace
+
+#include "MultiBufferRounds.h"
+
+namespace {
+
+void Md5CompressAvx2(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+    CompressLanes<TAvx2Lanes, 4, 64>(state, blocks, count, Md5Rounds<TAvx2Lanes>);
+}
+
+} // namespace
+
+const TLaneKernel LaneKernels::Md5Avx2{TAvx2Lanes::Lanes, &Md5CompressAvx2};

@@ -1,0 +1,82 @@
+// The multi-buffer paths for AVX-512: sixteen lanes of 32-bit words, with
+// rotates and three-input logic in one instruction each.
+#include "MultiBuffer.h"
+
+#include <immintrin.h>
+
+namespace {
+
+// Unpacks, shuffles and rotates in their masked forms with every lane set: GCC 12 warns
+// about the unmasked forms' undefined pass-through operand.
+constexpr __mmask16 AllLanes = 0xFFFF;
+constexpr __mmask8 AllPairs = 0xFF;
+
+struct TAvx512Lanes {
+    static constexpr std::size_t Lanes = 16;
+    __m512i V;
+
+    static TAvx512Lanes Broadcast(std::uint32_t value) {
+        return {_mm512_set1_epi32(static_cast<int>(value))};
+    }
+    // A 16 x 16 transpose of 32-bit words: pairs, then quads inside each
+    // 128-bit quarter, then the quarters.
+    static void LoadBlockWords(TAvx512Lanes (&x)[16], const std::uint8_t* const* blocks) {
+        __m512i r[16];
+        for (int lane = 0; lane < 16; ++lane)
+            r[lane] = _mm512_loadu_si512(blocks[lane]);
+        __m512i t[16];
+        for (int i = 0; i < 8; ++i) {
+            t[2 * i] = _mm512_maskz_unpacklo_epi32(AllLanes, r[2 * i], r[2 * i + 1]);
+            t[2 * i + 1] = _mm512_maskz_unpackhi_epi32(AllLanes, r[2 * i], r[2 * i + 1]);
+        }
+        // u[4 * g + m]: in each quarter k, word 4k + m of lanes 4g to 4g + 3.
+        __m512i u[16];
+        for (int g = 0; g < 4; ++g) {
+            u[4 * g + 0] = _mm512_maskz_unpacklo_epi64(AllPairs, t[4 * g], t[4 * g + 2]);
+            u[4 * g + 1] = _mm512_maskz_unpackhi_epi64(AllPairs, t[4 * g], t[4 * g + 2]);
+            u[4 * g + 2] = _mm512_maskz_unpacklo_epi64(AllPairs, t[4 * g + 1], t[4 * g + 3]);
+            u[4 * g + 3] = _mm512_maskz_unpackhi_epi64(AllPairs, t[4 * g + 1], t[4 * g + 3]);
+        }
+        for (int m = 0; m < 4; ++m) {
+            const __m512i s0 = _mm512_maskz_shuffle_i32x4(AllLanes, u[m], u[4 + m], 0x44);
+            const __m512i s1 = _mm512_maskz_shuffle_i32x4(AllLanes, u[m], u[4 + m], 0xEE);
+            const __m512i s2 = _mm512_maskz_shuffle_i32x4(AllLanes, u[8 + m], u[12 + m], 0x44);
+            const __m512i s3 = _mm512_maskz_shuffle_i32x4(AllLanes, u[8 + m], u[12 + m], 0xEE);
+            x[m].V = _mm512_maskz_shuffle_i32x4(AllLanes, s0, s2, 0x88);
+            x[4 + m].V = _mm512_maskz_shuffle_i32x4(AllLanes, s0, s2, 0xDD);
+            x[8 + m].V = _mm512_maskz_shuffle_i32x4(AllLanes, s1, s3, 0x88);
+            x[12 + m].V = _mm512_maskz_shuffle_i32x4(AllLanes, s1, s3, 0xDD);
+        }
+    }
+};
+
+TAvx512Lanes operator+(TAvx512Lanes a, TAvx512Lanes b) {
+    return {_mm512_add_epi32(a.V, b.V)};
+}
+TAvx512Lanes operator^(TAvx512Lanes a, TAvx512Lanes b) {
+    return {_mm512_xor_si512(a.V, b.V)};
+}
+template <int S> TAvx512Lanes RotateLeft(TAvx512Lanes a) {
+    return {_mm512_maskz_rol_epi32(AllLanes, a.V, S)};
+}
+// The truth tables of _mm512_ternarylogic_epi32, indexed by a << 2 | b << 1 | c.
+TAvx512Lanes Choose(TAvx512Lanes a, TAvx512Lanes b, TAvx512Lanes c) {
+    return {_mm512_ternarylogic_epi32(a.V, b.V, c.V, 0xCA)};
+}
+TAvx512Lanes OrNotXor(TAvx512Lanes a, TAvx512Lanes b, TAvx512Lanes c) {
+    return {_mm512_ternarylogic_epi32(a.V, b.V, c.V, 0x59)};
+}
+
+} // namespace
+
+#include "MultiBufferRounds.h"
+
+namespace {
+
+void Md5CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+    CompressLanes<TAvx512Lanes, 4, 64>(state, blocks, count, Md5Rounds<TAvx512Lanes>);
+}
+
+} // namespace
+
+const TLaneKernel LaneKernels::Md5Avx512{TAvx512Lanes::Lanes, &Md5CompressAvx512};

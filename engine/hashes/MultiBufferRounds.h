@@ -1,0 +1,88 @@
+// The compression functions of the multi-buffer paths, written once over a
+// vector type V of lanes. V offers +, ^, &, |, Broadcast, RotateLeft<S> and
+// the bitwise selections Choose(a, b, c) = a ? b : c and
+// OrNotXor(a, b, c) = (a | ~b) ^ c. Each file that includes this compiles the
+// bodies for its own instruction set; the unnamed namespace keeps them apart.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// RFC 1321, one step: a := b + ((a + f(b, c, d) + X[k] + T) <<< s).
+template <int S, class V> inline void Md5Step(V& a, V b, V f, V xt) {
+    a = b + RotateLeft<S>(a + f + xt);
+}
+
+// RFC 1321: the four rounds over the 16 message words x of one block per lane.
+template <class V> inline void Md5Rounds(V (&h)[4], const V (&x)[16]) {
+    static constexpr std::uint32_t T[64] = {
+        0xD76AA478, 0xE8C7B756, 0x242070DB, 0xC1BDCEEE, 0xF57C0FAF, 0x4787C62A, 0xA8304613,
+        0xFD469501, 0x698098D8, 0x8B44F7AF, 0xFFFF5BB1, 0x895CD7BE, 0x6B901122, 0xFD987193,
+        0xA679438E, 0x49B40821, 0xF61E2562, 0xC040B340, 0x265E5A51, 0xE9B6C7AA, 0xD62F105D,
+        0x02441453, 0xD8A1E681, 0xE7D3FBC8, 0x21E1CDE6, 0xC33707D6, 0xF4D50D87, 0x455A14ED,
+        0xA9E3E905, 0xFCEFA3F8, 0x676F02D9, 0x8D2A4C8A, 0xFFFA3942, 0x8771F681, 0x6D9D6122,
+        0xFDE5380C, 0xA4BEEA44, 0x4BDECFA9, 0xF6BB4B60, 0xBEBFBC70, 0x289B7EC6, 0xEAA127FA,
+        0xD4EF3085, 0x04881D05, 0xD9D4D039, 0xE6DB99E5, 0x1FA27CF8, 0xC4AC5665, 0xF4292244,
+        0x432AFF97, 0xAB9423A7, 0xFC93A039, 0x655B59C3, 0x8F0CCC92, 0xFFEFF47D, 0x85845DD1,
+        0x6FA87E4F, 0xFE2CE6E0, 0xA3014314, 0x4E0811A1, 0xF7537E82, 0xBD3AF235, 0x2AD7D2BB,
+        0xEB86D391};
+    auto xt = [&](int k, int i) { return x[k] + V::Broadcast(T[i]); };
+    V a = h[0], b = h[1], c = h[2], d = h[3];
+    for (int i = 0; i < 16; i += 4) {
+        Md5Step<7>(a, b, Choose(b, c, d), xt(i, i));
+        Md5Step<12>(d, a, Choose(a, b, c), xt(i + 1, i + 1));
+        Md5Step<17>(c, d, Choose(d, a, b), xt(i + 2, i + 2));
+        Md5Step<22>(b, c, Choose(c, d, a), xt(i + 3, i + 3));
+    }
+    for (int i = 0; i < 16; i += 4) {
+        Md5Step<5>(a, b, Choose(d, b, c), xt((5 * i + 1) % 16, 16 + i));
+        Md5Step<9>(d, a, Choose(c, a, b), xt((5 * i + 6) % 16, 17 + i));
+        Md5Step<14>(c, d, Choose(b, d, a), xt((5 * i + 11) % 16, 18 + i));
+        Md5Step<20>(b, c, Choose(a, c, d), xt((5 * i) % 16, 19 + i));
+    }
+    for (int i = 0; i < 16; i += 4) {
+        Md5Step<4>(a, b, b ^ c ^ d, xt((3 * i + 5) % 16, 32 + i));
+        Md5Step<11>(d, a, a ^ b ^ c, xt((3 * i + 8) % 16, 33 + i));
+        Md5Step<16>(c, d, d ^ a ^ b, xt((3 * i + 11) % 16, 34 + i));
+        Md5Step<23>(b, c, c ^ d ^ a, xt((3 * i + 14) % 16, 35 + i));
+    }
+    // I(x, y, z) = y ^ (x | ~z)
+    for (int i = 0; i < 16; i += 4) {
+        Md5Step<6>(a, b, OrNotXor(b, d, c), xt((7 * i) % 16, 48 + i));
+        Md5Step<10>(d, a, OrNotXor(a, c, b), xt((7 * i + 7) % 16, 49 + i));
+        Md5Step<15>(c, d, OrNotXor(d, b, a), xt((7 * i + 14) % 16, 50 + i));
+        Md5Step<21>(b, c, OrNotXor(c, a, d), xt((7 * i + 21) % 16, 51 + i));
+    }
+    h[0] = h[0] + a;
+    h[1] = h[1] + b;
+    h[2] = h[2] + c;
+    h[3] = h[3] + d;
+}
+
+// A compression over count blocks of every lane: the chaining words taken
+// from state, the message words of each block loaded by V (little-endian
+// 32-bit words of 64-byte blocks), rounds run over them, the words stored back.
+template <class V, std::size_t Words, std::size_t BlockSize, class TRounds>
+inline void CompressLanes(void* state, const std::uint8_t* const* blocks, std::size_t count,
+                          TRounds rounds) {
+    V* words = static_cast<V*>(state);
+    V h[Words];
+    for (std::size_t i = 0; i < Words; ++i)
+        h[i] = words[i];
+    const std::uint8_t* at[V::Lanes];
+    for (std::size_t lane = 0; lane < V::Lanes; ++lane)
+        at[lane] = blocks[lane];
+    for (; count > 0; --count) {
+        V x[16];
+        V::LoadBlockWords(x, at);
+        rounds(h, x);
+        for (const std::uint8_t*& block : at)
+            block += BlockSize;
+    }
+    for (std::size_t i = 0; i < Words; ++i)
+        words[i] = h[i];
+}
+
+} // namespace

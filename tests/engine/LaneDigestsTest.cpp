@@ -1,0 +1,185 @@
+// Many messages hashed side by side in the lanes of a multi-buffer path: every
+// digest equals the class's own, at every CPU level, for messages that end at
+// different block counts and inside blocks, with lanes refilled as messages
+// end, streams that deliver little per read, and streams that fail alone.
+#include "LaneDigests.h"
+#include "TestSupport.h"
+#include "hashes/MD4Family.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+const TFormat* const Hex = &TFormat_HEX::ClassRef;
+
+// A message in memory, handing out at most MaxRead bytes per read and failing
+// with the read error once FailAt bytes have been read.
+class TMessageStream final : public TStream {
+public:
+    explicit TMessageStream(std::string message, std::size_t maxRead = SIZE_MAX,
+                            std::size_t failAt = SIZE_MAX)
+        : FMessage(std::move(message)), FMaxRead(maxRead), FFailAt(failAt) {}
+    std::int64_t Size() override { return static_cast<std::int64_t>(FMessage.size()); }
+    std::int64_t Position() override { return static_cast<std::int64_t>(FPosition); }
+    void SetPosition(std::int64_t position) override {
+        FPosition = static_cast<std::size_t>(position);
+    }
+    std::int64_t Read(void* buffer, std::int64_t count) override {
+        if (FPosition >= FFailAt) throw EReadError();
+        const std::size_t n = std::min({static_cast<std::size_t>(count), FMaxRead,
+                                        FMessage.size() - FPosition, FFailAt - FPosition});
+        FMessage.copy(static_cast<char*>(buffer), n, FPosition);
+        FPosition += n;
+        return static_cast<std::int64_t>(n);
+    }
+
+private:
+    std::string FMessage;
+    std::size_t FMaxRead;
+    std::size_t FFailAt;
+    std::size_t FPosition = 0;
+};
+
+// Each class with lanes and the path it takes at each CPU level.
+struct TLaneCase {
+    const THashClass* Class;
+    const char* PathAt[4]; // Portable, Sse, Avx, Avx512
+};
+
+const TLaneCase LaneCases[] = {
+    {&THash_MD5::ClassRef,
+     {"portable-4-lanes", "portable-4-lanes", "avx2-8-lanes", "avx512-16-lanes"}},
+};
+
+void PrintTo(const TLaneCase& laneCase, std::ostream* out) {
+    *out << laneCase.Class->ClassName;
+}
+
+// Message lengths around the block boundaries of one to three blocks, and
+// some that end several blocks into a chunk or past it.
+std::vector<std::size_t> MessageLengths(std::size_t blockSize) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t blocks = 0; blocks <= 3; ++blocks)
+        for (std::size_t delta :
+             {std::size_t{0}, std::size_t{1}, blockSize - 9, blockSize - 8, blockSize - 1})
+            lengths.push_back(blocks * blockSize + delta);
+    for (std::size_t length : {1000, 4096, 4097, 9999, 20000, 33333})
+        lengths.push_back(length);
+    return lengths;
+}
+
+std::vector<TLaneDigest> LaneDigestsOf(const TLaneAlgorithm& algorithm,
+                                       const std::vector<std::string>& messages,
+                                       std::size_t chunkSize, std::size_t maxRead = SIZE_MAX) {
+    return CalcLaneDigests(
+        algorithm, messages.size(),
+        [&](std::size_t index) {
+            return std::make_unique<TMessageStream>(messages[index], maxRead);
+        },
+        chunkSize, Hex);
+}
+
+class LaneDigestsTest : public testing::TestWithParam<std::tuple<TLaneCase, TCpuLevel>> {
+protected:
+    void SetUp() override {
+        if (!CpuHasLevel(Level())) GTEST_SKIP() << "this processor has no extension of this level";
+        SetCpuLevelLimit(Level());
+    }
+    void TearDown() override { SetCpuLevelLimit(TCpuLevel::Highest); }
+
+    const TLaneCase& Case() const { return std::get<0>(GetParam()); }
+    TCpuLevel Level() const { return std::get<1>(GetParam()); }
+    const TLaneAlgorithm& Algorithm() const { return *FindLaneAlgorithm(*Case().Class); }
+    std::size_t BlockSize() const { return static_cast<std::size_t>(Case().Class->BlockSize); }
+};
+
+TEST_P(LaneDigestsTest, RunsThePathOfItsLevel) {
+    EXPECT_STREQ(Algorithm().CpuPath(), Case().PathAt[static_cast<int>(Level())]);
+}
+
+TEST_P(LaneDigestsTest, GivesEachMessageTheClassDigest) {
+    std::vector<std::string> messages;
+    for (std::size_t length : MessageLengths(BlockSize()))
+        messages.push_back(PatternMessage(length + messages.size()).substr(messages.size()));
+    // Chunks of one block, of a few blocks, and larger than most messages;
+    // reads that deliver whole chunks and reads that deliver odd pieces.
+    for (std::size_t chunkSize : {BlockSize(), 5 * BlockSize(), std::size_t{16384}})
+        for (std::size_t maxRead : {SIZE_MAX, std::size_t{100}}) {
+            const std::vector<TLaneDigest> digests =
+                LaneDigestsOf(Algorithm(), messages, chunkSize, maxRead);
+            ASSERT_EQ(digests.size(), messages.size());
+            for (std::size_t i = 0; i < messages.size(); ++i) {
+                ASSERT_FALSE(digests[i].Error);
+                EXPECT_EQ(digests[i].Digest, HexDigest(*Case().Class, messages[i]))
+                    << "length " << messages[i].size() << ", chunk " << chunkSize
+                    << ", read at most " << maxRead;
+            }
+        }
+}
+
+TEST_P(LaneDigestsTest, FewerMessagesThanLanes) {
+    for (std::size_t count : {1, 2, 3}) {
+        std::vector<std::string> messages;
+        for (std::size_t i = 0; i < count; ++i)
+            messages.push_back(PatternMessage(3 * BlockSize() * (i + 1) + i));
+        const std::vector<TLaneDigest> digests = LaneDigestsOf(Algorithm(), messages, 256);
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(digests[i].Digest, HexDigest(*Case().Class, messages[i]));
+    }
+}
+
+TEST_P(LaneDigestsTest, AStreamThatFailsEndsAloneAndTheOthersGiveTheirDigests) {
+    // More streams than the widest path has lanes; every fifth fails, at open
+    // or in the middle of its message, while the lanes beside it go on.
+    const std::size_t count = 2 * MaxLanes + 3;
+    std::vector<std::string> messages;
+    for (std::size_t i = 0; i < count; ++i)
+        messages.push_back(PatternMessage(700 * i + 13));
+    const std::vector<TLaneDigest> digests = CalcLaneDigests(
+        Algorithm(), count,
+        [&](std::size_t index) -> std::unique_ptr<TStream> {
+            if (index % 10 == 4) throw EFOpenError("cannot open " + std::to_string(index));
+            const std::size_t failAt = index % 10 == 9 ? messages[index].size() / 2 : SIZE_MAX;
+            return std::make_unique<TMessageStream>(messages[index], 512, failAt);
+        },
+        1024, Hex);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % 5 == 4) {
+            ASSERT_TRUE(digests[i].Error) << i;
+            EXPECT_TRUE(digests[i].Digest.empty());
+            try {
+                std::rethrow_exception(digests[i].Error);
+            } catch (const EFOpenError& error) {
+                EXPECT_EQ(i % 10, 4u);
+                EXPECT_EQ(error.what(), "cannot open " + std::to_string(i));
+            } catch (const EReadError&) {
+                EXPECT_EQ(i % 10, 9u);
+            }
+        } else {
+            ASSERT_FALSE(digests[i].Error) << i;
+            EXPECT_EQ(digests[i].Digest, HexDigest(*Case().Class, messages[i])) << i;
+        }
+    }
+}
+
+TEST_P(LaneDigestsTest, NoMessagesGiveNoDigests) {
+    EXPECT_TRUE(LaneDigestsOf(Algorithm(), {}, 4096).empty());
+}
+
+std::string LaneTestName(const testing::TestParamInfo<LaneDigestsTest::ParamType>& info) {
+    return std::string(std::get<0>(info.param).Class->ClassName) + "_" +
+           CpuLevelName(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClassesAndLevels, LaneDigestsTest,
+                         testing::Combine(testing::ValuesIn(LaneCases),
+                                          testing::Values(TCpuLevel::Portable, TCpuLevel::Sse,
+                                                          TCpuLevel::Avx, TCpuLevel::Avx512)),
+                         LaneTestName);
+
+TEST(LaneAlgorithms, ClassesWithoutLanesHaveNone) {
+    EXPECT_EQ(FindLaneAlgorithm(THash_RipeMD320::ClassRef), nullptr);
+}
+
+} // namespace
