@@ -18,6 +18,10 @@ namespace {
 // multi-algorithm run reads it.
 constexpr std::size_t BaseChunkSize = 256 * 1024;
 
+// Each lane reads its own file; the chunks of all lanes together stay in the
+// second-level cache.
+constexpr std::size_t LaneChunkSize = 64 * 1024;
+
 // Parallel jobs that both read standard input take turns, so that one gets
 // all of it and the other its end, as when they run one after the other.
 std::mutex StdinMutex;
@@ -83,6 +87,25 @@ private:
     std::int64_t FPosition = 0;
 };
 
+// An input on the progress line while it is open, reporting before every read.
+class TTrackedInput final : public TStream {
+public:
+    TTrackedInput(const std::string& fileName, TProgressLine& progressLine)
+        : FInput(fileName), FTicket(progressLine, fileName) {}
+
+    std::int64_t Size() override { return FInput.Size(); }
+    std::int64_t Position() override { return FInput.Position(); }
+    void SetPosition(std::int64_t position) override { FInput.SetPosition(position); }
+    std::int64_t Read(void* buffer, std::int64_t count) override {
+        FTicket.Receiver()->ReportProgress(0, FInput.Size(), FInput.Position());
+        return FInput.Read(buffer, count);
+    }
+
+private:
+    TInputStream FInput;
+    TProgressLine::TTicket FTicket;
+};
+
 } // namespace
 
 EInputError::EInputError(int error) : std::runtime_error(std::strerror(error)), FError(error) {}
@@ -101,6 +124,17 @@ std::vector<std::string> DigestFile(const std::string& fileName,
     return CalcStreamDigests(classes, input, TStreamReadMode::ToEnd,
                              static_cast<std::int32_t>(ReadChunkSize(classes)),
                              &TFormat_HEX::ClassRef, progress);
+}
+
+std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
+                                            const TLaneAlgorithm& algorithm,
+                                            TProgressLine& progressLine) {
+    return CalcLaneDigests(
+        algorithm, fileNames.size(),
+        [&](std::size_t index) {
+            return std::make_unique<TTrackedInput>(fileNames[index], progressLine);
+        },
+        LaneChunkSize, &TFormat_HEX::ClassRef);
 }
 
 std::vector<const THashClass*> ClassesOf(const std::vector<const THashAlgorithm*>& algorithms) {

@@ -3,6 +3,8 @@
 
 #include "EngineHash.h"
 #include "HashCatalog.h"
+#include "LaneDigests.h"
+#include "Progress.h"
 
 #include <span>
 #include <stdexcept>
@@ -29,6 +31,14 @@ private:
 std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
                                     IHashProgress* progress = nullptr);
+
+// The upper-case hexadecimal digests of fileNames (none of them "-") under
+// algorithm, hashed side by side in its lanes, each with its EInputError when
+// it could not be read; the same digests and errors as DigestFile gives. Each
+// file is on the progress line while its lane reads it.
+std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
+                                            const TLaneAlgorithm& algorithm,
+                                            TProgressLine& progressLine);
 
 // The bytes read per step for these classes: a few hundred KiB, a multiple of
 // every class's block size so that no block is split across reads.

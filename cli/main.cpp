@@ -98,6 +98,10 @@ private:
     int Expect();
     int Identify();
 
+    void AddDigestLines(TOutput& output, const std::string& fileName,
+                        const std::vector<std::string>& digests) const;
+    std::size_t LaneBatchSize(const TLaneAlgorithm& lanes, std::size_t first,
+                              unsigned workers) const;
     std::vector<std::string> DigestOne(const std::string& fileName,
                                        const std::vector<const THashAlgorithm*>& algorithms);
 
@@ -120,6 +124,31 @@ std::vector<std::string> TVornsum::DigestOne(const std::string& fileName,
     return digests;
 }
 
+// One line per algorithm.
+void TVornsum::AddDigestLines(TOutput& output, const std::string& fileName,
+                              const std::vector<std::string>& digests) const {
+    for (std::size_t i = 0; i < digests.size(); ++i) {
+        const char* name = FOptions.Algorithms[i]->Name;
+        output.Out(FOptions.Tag ? FormatTagLine(name, digests[i], fileName)
+                                : FormatSumLine(digests[i], fileName));
+    }
+}
+
+// How many files from first on one job hashes in lanes: enough to keep them
+// filled, few enough that every worker gets a share; 1 when the lanes would
+// hold a single file, which the scalar path hashes faster, or standard input,
+// which is read apart.
+std::size_t TVornsum::LaneBatchSize(const TLaneAlgorithm& lanes, std::size_t first,
+                                    unsigned workers) const {
+    const std::vector<std::string>& files = FOptions.Files;
+    const std::size_t share = (files.size() + workers - 1) / workers;
+    const std::size_t limit = std::min(4 * lanes.Kernel().Lanes, std::max<std::size_t>(share, 2));
+    std::size_t batch = 0;
+    while (batch < limit && first + batch < files.size() && files[first + batch] != "-")
+        ++batch;
+    return std::max<std::size_t>(batch, 1);
+}
+
 int TVornsum::Hash() {
     const std::vector<const THashClass*> classes = ClassesOf(FOptions.Algorithms);
     bool allRead = true;
@@ -130,23 +159,43 @@ int TVornsum::Hash() {
         for (const TOutput::TPiece& piece : output.Pieces)
             allRead &= !piece.ToError;
     });
-    for (const std::string& fileName : FOptions.Files) {
-        jobs.Submit([this, &classes, fileName] {
-            TOutput output;
-            try {
-                TProgressLine::TTicket ticket(FConsole.Progress(), fileName);
-                const std::vector<std::string> digests =
-                    DigestFile(fileName, classes, ticket.Receiver());
-                for (std::size_t i = 0; i < digests.size(); ++i) {
-                    const char* name = FOptions.Algorithms[i]->Name;
-                    output.Out(FOptions.Tag ? FormatTagLine(name, digests[i], fileName)
-                                            : FormatSumLine(digests[i], fileName));
+    // With one algorithm that has lanes, runs of files share the lanes of a job.
+    const TLaneAlgorithm* lanes =
+        classes.size() == 1 ? FindLaneAlgorithm(*classes.front()) : nullptr;
+    const std::vector<std::string>& files = FOptions.Files;
+    for (std::size_t first = 0; first < files.size();) {
+        const std::size_t batch = lanes != nullptr ? LaneBatchSize(*lanes, first, workers) : 1;
+        if (batch == 1) {
+            jobs.Submit([this, &classes, fileName = files[first]] {
+                TOutput output;
+                try {
+                    TProgressLine::TTicket ticket(FConsole.Progress(), fileName);
+                    AddDigestLines(output, fileName,
+                                   DigestFile(fileName, classes, ticket.Receiver()));
+                } catch (const std::exception& error) {
+                    output.Err(QuoteName(fileName) + ": " + error.what());
                 }
-            } catch (const std::exception& error) {
-                output.Err(QuoteName(fileName) + ": " + error.what());
-            }
-            return output;
-        });
+                return output;
+            });
+        } else {
+            jobs.Submit(
+                [this, lanes,
+                 fileNames = std::vector(files.begin() + first, files.begin() + first + batch)] {
+                    TOutput output;
+                    const std::vector<TLaneDigest> digests =
+                        DigestFilesInLanes(fileNames, *lanes, FConsole.Progress());
+                    for (std::size_t i = 0; i < fileNames.size(); ++i) {
+                        try {
+                            if (digests[i].Error) std::rethrow_exception(digests[i].Error);
+                            AddDigestLines(output, fileNames[i], {digests[i].Digest});
+                        } catch (const std::exception& error) {
+                            output.Err(QuoteName(fileNames[i]) + ": " + error.what());
+                        }
+                    }
+                    return output;
+                });
+        }
+        first += batch;
     }
     jobs.Drain();
     FConsole.Progress().Clear();
