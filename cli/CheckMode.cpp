@@ -64,39 +64,66 @@ const THashAlgorithm* TCheckMode::ResolveAlgorithm(const TCheckLine& line, bool&
 
 TCheckMode::TCheckOutput TCheckMode::CheckGroup(const TCheckGroup& group) {
     TCheckOutput output;
-    const std::string& fileName = group.FileName;
     std::vector<const THashAlgorithm*> algorithms;
     for (const TCheckItem& item : group.Items)
         algorithms.push_back(item.Algorithm);
     try {
-        TProgressLine::TTicket ticket(FConsole.Progress(), fileName);
-        const std::vector<std::string> digests =
-            DigestFile(fileName, ClassesOf(algorithms), ticket.Receiver());
-        for (std::size_t i = 0; i < digests.size(); ++i) {
-            const bool match = SameHex(digests[i], group.Items[i].Hex);
-            if (match) {
-                ++output.Matched;
-            } else {
-                ++output.Mismatched;
-                output.WhirlpoolMismatch |= std::string_view(algorithms[i]->Name) == "Whirlpool";
-            }
-            if (FOptions.Verbosity != TVerbosity::Status &&
-                (!match || FOptions.Verbosity != TVerbosity::Quiet))
-                output.Out(FormatResultLine(fileName, match ? "OK" : "FAILED"));
-        }
+        TProgressLine::TTicket ticket(FConsole.Progress(), group.FileName);
+        AddResults(output, group,
+                   DigestFile(group.FileName, ClassesOf(algorithms), ticket.Receiver()));
     } catch (const std::exception& error) {
-        const auto* inputError = dynamic_cast<const EInputError*>(&error);
-        if (FOptions.IgnoreMissing && inputError != nullptr && inputError->Error() == ENOENT)
-            return output;
-        // Each line fails on its own, as if the file had been opened for each.
-        for (std::size_t i = 0; i < group.Items.size(); ++i) {
-            ++output.Unreadable;
-            output.Err(QuoteName(fileName) + ": " + error.what());
-            if (FOptions.Verbosity != TVerbosity::Status)
-                output.Out(FormatResultLine(fileName, "FAILED open or read"));
+        AddFailure(output, group, error);
+    }
+    return output;
+}
+
+TCheckMode::TCheckOutput TCheckMode::CheckGroupsInLanes(const std::vector<TCheckGroup>& groups,
+                                                        const TLaneAlgorithm& lanes) {
+    TCheckOutput output;
+    std::vector<std::string> fileNames;
+    for (const TCheckGroup& group : groups)
+        fileNames.push_back(group.FileName);
+    const std::vector<TLaneDigest> digests =
+        DigestFilesInLanes(fileNames, lanes, FConsole.Progress());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        try {
+            if (digests[i].Error) std::rethrow_exception(digests[i].Error);
+            AddResults(output, groups[i], {digests[i].Digest});
+        } catch (const std::exception& error) {
+            AddFailure(output, groups[i], error);
         }
     }
     return output;
+}
+
+void TCheckMode::AddResults(TCheckOutput& output, const TCheckGroup& group,
+                            const std::vector<std::string>& digests) const {
+    for (std::size_t i = 0; i < digests.size(); ++i) {
+        const bool match = SameHex(digests[i], group.Items[i].Hex);
+        if (match) {
+            ++output.Matched;
+        } else {
+            ++output.Mismatched;
+            output.WhirlpoolMismatch |=
+                std::string_view(group.Items[i].Algorithm->Name) == "Whirlpool";
+        }
+        if (FOptions.Verbosity != TVerbosity::Status &&
+            (!match || FOptions.Verbosity != TVerbosity::Quiet))
+            output.Out(FormatResultLine(group.FileName, match ? "OK" : "FAILED"));
+    }
+}
+
+void TCheckMode::AddFailure(TCheckOutput& output, const TCheckGroup& group,
+                            const std::exception& error) const {
+    const auto* inputError = dynamic_cast<const EInputError*>(&error);
+    if (FOptions.IgnoreMissing && inputError != nullptr && inputError->Error() == ENOENT) return;
+    // Each line fails on its own, as if the file had been opened for each.
+    for (std::size_t i = 0; i < group.Items.size(); ++i) {
+        ++output.Unreadable;
+        output.Err(QuoteName(group.FileName) + ": " + error.what());
+        if (FOptions.Verbosity != TVerbosity::Status)
+            output.Out(FormatResultLine(group.FileName, "FAILED open or read"));
+    }
 }
 
 bool TCheckMode::CheckFile(const std::string& sumFile) {
@@ -137,15 +164,41 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
     const std::string algorithmWord =
         FOptions.Algorithms.size() == 1 ? std::string(FOptions.Algorithms[0]->Name) + " " : "";
     TCheckGroup group;
+    // Files in a row checked under one algorithm with lanes share the lanes of a job.
+    std::vector<TCheckGroup> laneRun;
+    const TLaneAlgorithm* laneRunAlgorithm = nullptr;
+    auto flushLaneRun = [&] {
+        if (laneRun.size() == 1)
+            jobs.Submit([this, group = std::move(laneRun.front())] { return CheckGroup(group); });
+        else if (!laneRun.empty())
+            jobs.Submit([this, groups = std::move(laneRun), lanes = laneRunAlgorithm] {
+                return CheckGroupsInLanes(groups, *lanes);
+            });
+        laneRun.clear();
+    };
     auto flushGroup = [&] {
         if (group.Items.empty()) return;
-        jobs.Submit([this, group = std::move(group)] { return CheckGroup(group); });
+        const TLaneAlgorithm* lanes = group.Items.size() == 1 && group.FileName != "-"
+                                          ? FindLaneAlgorithm(*group.Items[0].Algorithm->Class)
+                                          : nullptr;
+        if (lanes != laneRunAlgorithm) flushLaneRun();
+        if (lanes != nullptr) {
+            laneRunAlgorithm = lanes;
+            laneRun.push_back(std::move(group));
+            if (laneRun.size() == 2 * lanes->Kernel().Lanes) flushLaneRun();
+        } else {
+            jobs.Submit([this, group = std::move(group)] { return CheckGroup(group); });
+        }
         group = TCheckGroup{};
+    };
+    auto flushAll = [&] {
+        flushGroup();
+        flushLaneRun();
     };
     auto reportLine = [&](int& count, std::size_t lineNumber, const std::string& what) {
         ++count;
         if (FOptions.Verbosity != TVerbosity::Warn) return;
-        flushGroup();
+        flushAll();
         TCheckOutput output;
         output.Err(displayName + ": " + std::to_string(lineNumber) + ": " + what);
         jobs.SubmitResult(std::move(output));
@@ -190,7 +243,7 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
         splitter.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)), onLine);
     }
     splitter.Finish(onLine);
-    flushGroup();
+    flushAll();
     jobs.Drain();
     FConsole.Progress().Clear();
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Console.h"
+#include "LaneDigests.h"
 #include "Options.h"
 #include "SumLines.h"
 
@@ -31,6 +32,14 @@ private:
     struct TCheckOutput;
 
     TCheckOutput CheckGroup(const TCheckGroup& group);
+    // Groups of one line each, all under lanes' algorithm, hashed side by side.
+    TCheckOutput CheckGroupsInLanes(const std::vector<TCheckGroup>& groups,
+                                    const TLaneAlgorithm& lanes);
+    void AddResults(TCheckOutput& output, const TCheckGroup& group,
+                    const std::vector<std::string>& digests) const;
+    // Nothing for a missing file under --ignore-missing.
+    void AddFailure(TCheckOutput& output, const TCheckGroup& group,
+                    const std::exception& error) const;
     // The algorithm a checksum line names; null with ambiguous set when its
     // length fits several, null alone when the line cannot be checked.
     const THashAlgorithm* ResolveAlgorithm(const TCheckLine& line, bool& ambiguous) const;
