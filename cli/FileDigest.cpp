@@ -1,6 +1,6 @@
 #include "FileDigest.h"
 
-#include "StreamDigests.h"
+#include "OverlappedReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +21,10 @@ constexpr std::size_t BaseChunkSize = 256 * 1024;
 // Each lane reads its own file; the chunks of all lanes together stay in the
 // second-level cache.
 constexpr std::size_t LaneChunkSize = 64 * 1024;
+
+// From this size on, a thread of its own reads a file while it is hashed;
+// below it, starting the thread costs more than the overlap gains.
+constexpr std::int64_t OverlapMinSize = 16 * 1024 * 1024;
 
 // Parallel jobs that both read standard input take turns, so that one gets
 // all of it and the other its end, as when they run one after the other.
@@ -121,9 +125,11 @@ std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
                                     IHashProgress* progress) {
     TInputStream input(fileName);
-    return CalcStreamDigests(classes, input, TStreamReadMode::ToEnd,
-                             static_cast<std::int32_t>(ReadChunkSize(classes)),
-                             &TFormat_HEX::ClassRef, progress);
+    const auto calc =
+        input.Size() >= OverlapMinSize ? &CalcStreamDigestsOverlapped : &CalcStreamDigests;
+    return calc(classes, input, TStreamReadMode::ToEnd,
+                static_cast<std::int32_t>(ReadChunkSize(classes)), &TFormat_HEX::ClassRef,
+                progress);
 }
 
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,

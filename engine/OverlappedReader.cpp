@@ -1,0 +1,177 @@
+#include "OverlappedReader.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <sched.h>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// Enough to keep the reader one chunk ahead while the hash works on another.
+constexpr std::size_t RingSize = 3;
+// As CalcStreamDigests: reading to the end, the buffer never gets smaller.
+constexpr std::int64_t MinToEndChunkSize = 4096;
+
+// A ring of chunks filled by a reading thread and hashed by the caller in
+// turn. Each chunk holds Filled bytes; a chunk of 0 bytes, or the reader's
+// error, ends the stream.
+class TChunkRing {
+public:
+    TChunkRing(TStream& stream, bool toEnd, std::int64_t left, std::size_t bufferSize)
+        : FStream(stream), FToEnd(toEnd), FLeft(left) {
+        for (TSlot& slot : FSlots)
+            slot.Chunk.Allocate(bufferSize);
+        FReader = std::jthread([this](std::stop_token stop) { Read(stop); });
+    }
+    // Stops the reader before its next read and waits for it; the chunks are wiped.
+    ~TChunkRing() {
+        FReader.request_stop();
+        FChanged.notify_all();
+        FReader.join();
+    }
+    TChunkRing(const TChunkRing&) = delete;
+    TChunkRing& operator=(const TChunkRing&) = delete;
+
+    // The next chunk's bytes and their count, once the reader has filled it;
+    // the chunk handed out before goes back to the reader. 0 at the end.
+    std::int64_t Next(const char*& data) {
+        std::unique_lock lock(FMutex);
+        if (FHolding) {
+            FHolding = false;
+            ++FConsumed;
+            FChanged.notify_all();
+        }
+        FChanged.wait(lock, [this] { return FFilled > FConsumed || FError || FEnded; });
+        if (FFilled == FConsumed) {
+            if (FError) std::rethrow_exception(FError);
+            return 0;
+        }
+        TSlot& slot = FSlots[FConsumed % RingSize];
+        FHolding = true;
+        data = slot.Chunk.Data();
+        return slot.Size;
+    }
+
+private:
+    struct TSlot {
+        TChunkBuffer Chunk;
+        std::int64_t Size = 0;
+    };
+
+    void Read(std::stop_token stop) {
+        try {
+            for (;;) {
+                {
+                    std::unique_lock lock(FMutex);
+                    FChanged.wait(lock, [&] {
+                        return FFilled - FConsumed < RingSize || stop.stop_requested();
+                    });
+                    if (stop.stop_requested()) return;
+                }
+                // Only this thread touches the slot between the waits.
+                TSlot& slot = FSlots[FFilled % RingSize];
+                const auto capacity = static_cast<std::int64_t>(slot.Chunk.Size());
+                std::int64_t got;
+                if (FToEnd) {
+                    got = FStream.Read(slot.Chunk.Data(), capacity);
+                } else {
+                    got = std::min(capacity, FLeft);
+                    if (got > 0) FStream.ReadBuffer(slot.Chunk.Data(), got);
+                    FLeft -= got;
+                }
+                std::lock_guard lock(FMutex);
+                if (got == 0) {
+                    FEnded = true;
+                    FChanged.notify_all();
+                    return;
+                }
+                slot.Size = got;
+                ++FFilled;
+                FChanged.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(FMutex);
+            FError = std::current_exception();
+            FChanged.notify_all();
+        }
+    }
+
+    TStream& FStream;
+    const bool FToEnd;
+    std::int64_t FLeft; // the reader's: bytes still to read in exact-size mode
+    TSlot FSlots[RingSize];
+    std::mutex FMutex;
+    std::condition_variable_any FChanged;
+    // Guarded by FMutex.
+    std::size_t FFilled = 0;
+    std::size_t FConsumed = 0;
+    bool FHolding = false;
+    bool FEnded = false;
+    std::exception_ptr FError;
+    std::jthread FReader; // last: starts once everything above exists
+};
+
+} // namespace
+
+bool CanOverlapReading() {
+    static const bool twoOrMore = [] {
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed) > 1;
+        return std::thread::hardware_concurrency() > 1;
+    }();
+    return twoOrMore;
+}
+
+std::vector<std::string> CalcStreamDigestsOverlapped(std::span<const THashClass* const> classes,
+                                                     TStream& stream, TStreamReadMode mode,
+                                                     std::int32_t chunkSize, const TFormat* format,
+                                                     IHashProgress* progress) {
+    if (!CanOverlapReading())
+        return CalcStreamDigests(classes, stream, mode, chunkSize, format, progress);
+    if (chunkSize <= 0)
+        throw std::invalid_argument("CalcStreamDigests needs a positive chunk size");
+    return WithFinalProgressReport(progress, [&](TProgressRange& range) {
+        std::vector<std::unique_ptr<THash>> hashes;
+        for (const THashClass* hashClass : classes) {
+            hashes.push_back(hashClass->Create());
+            hashes.back()->Init();
+        }
+        const bool toEnd = mode == TStreamReadMode::ToEnd;
+        std::int64_t position = stream.Position();
+        const std::int64_t size = stream.Size();
+        if (size < 0 && !toEnd) throw EReadError();
+        const std::int64_t left = std::max<std::int64_t>(size - position, 0);
+        std::int64_t bufferSize = chunkSize;
+        if (size >= 0)
+            bufferSize = std::min(bufferSize, toEnd ? std::max(left + 1, MinToEndChunkSize) : left);
+        const std::int64_t reportedEnd = size >= 0 ? position + left : -1;
+        range = {position, size >= 0 ? reportedEnd : position};
+        if (!toEnd && left == 0) bufferSize = 0;
+
+        // Declared after the instances, the ring stops its reader and wipes
+        // its chunks before they are destroyed.
+        TChunkRing ring(stream, toEnd, left, static_cast<std::size_t>(bufferSize));
+        for (;;) {
+            if (!toEnd && position == reportedEnd) break;
+            if (progress != nullptr) progress->ReportProgress(range.Start, reportedEnd, position);
+            const char* data = nullptr;
+            const std::int64_t got = ring.Next(data);
+            if (got == 0) break;
+            for (const auto& hash : hashes)
+                hash->Calc(data, static_cast<std::int32_t>(got));
+            position += got;
+            if (size < 0) range.End = position;
+        }
+
+        std::vector<std::string> digests;
+        for (const auto& hash : hashes) {
+            hash->Done();
+            digests.push_back(hash->DigestStr(format));
+        }
+        return digests;
+    });
+}

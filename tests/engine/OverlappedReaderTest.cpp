@@ -1,0 +1,116 @@
+// Reading on a thread of its own gives what reading inline gives: the same
+// digests, reports, errors and end, also when the progress receiver stops it.
+#include "OverlappedReader.h"
+#include "HashCatalog.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const TFormat* const Hex = &TFormat_HEX::ClassRef;
+
+// A message in memory that claims claimedSize bytes (a file that shrank after
+// its size was taken, when larger than the message).
+class TShrunkStream final : public TStream {
+public:
+    TShrunkStream(std::string message, std::int64_t claimedSize)
+        : FMessage(std::move(message)), FClaimedSize(claimedSize) {}
+    std::int64_t Size() override { return FClaimedSize; }
+    std::int64_t Position() override { return static_cast<std::int64_t>(FPosition); }
+    void SetPosition(std::int64_t position) override {
+        FPosition = static_cast<std::size_t>(position);
+    }
+    std::int64_t Read(void* buffer, std::int64_t count) override {
+        const std::size_t n =
+            std::min(static_cast<std::size_t>(count), FMessage.size() - FPosition);
+        FMessage.copy(static_cast<char*>(buffer), n, FPosition);
+        FPosition += n;
+        return static_cast<std::int64_t>(n);
+    }
+
+private:
+    std::string FMessage;
+    std::int64_t FClaimedSize;
+    std::size_t FPosition = 0;
+};
+
+struct TReport {
+    std::int64_t Start, End, Position;
+    bool operator==(const TReport&) const = default;
+};
+
+class TProgressRecord : public IHashProgress {
+public:
+    std::vector<TReport> Reports;
+    std::size_t ThrowAtReport = SIZE_MAX;
+    void ReportProgress(std::int64_t start, std::int64_t end, std::int64_t position) override {
+        Reports.push_back({start, end, position});
+        if (Reports.size() == ThrowAtReport) throw std::runtime_error("stop");
+    }
+};
+
+using TCalc = decltype(&CalcStreamDigests);
+
+// The digests or the error text, and the reports, of one read.
+struct TOutcome {
+    std::vector<std::string> Digests;
+    std::string Error;
+    std::vector<TReport> Reports;
+    bool operator==(const TOutcome&) const = default;
+};
+
+TOutcome ReadWith(TCalc calc, const std::string& message, std::int64_t claimedSize,
+                  TStreamReadMode mode, std::size_t throwAtReport = SIZE_MAX) {
+    const std::vector<const THashClass*> classes = {HashAlgorithms[2].Class,
+                                                    HashAlgorithms[10].Class};
+    TShrunkStream stream(message, claimedSize);
+    TProgressRecord progress;
+    progress.ThrowAtReport = throwAtReport;
+    TOutcome outcome;
+    try {
+        outcome.Digests = calc(classes, stream, mode, 1000, Hex, &progress);
+    } catch (const std::exception& error) {
+        outcome.Error = error.what();
+    }
+    outcome.Reports = progress.Reports;
+    return outcome;
+}
+
+TEST(OverlappedReader, GivesWhatReadingInlineGives) {
+    ASSERT_TRUE(CanOverlapReading()) << "needs two processors to test the reading thread";
+    for (TStreamReadMode mode : {TStreamReadMode::ExactSize, TStreamReadMode::ToEnd})
+        for (std::size_t length : {0, 1, 999, 1024, 1025, 5000, 100000}) {
+            const std::string message = PatternMessage(length);
+            const auto size = static_cast<std::int64_t>(length);
+            // The true size, a size of a file that grew (ToEnd reads it all),
+            // and one of a file that shrank (ExactSize fails).
+            for (std::int64_t claimed : {size, size / 2, size + 3000}) {
+                const TOutcome readInline = ReadWith(&CalcStreamDigests, message, claimed, mode);
+                EXPECT_EQ(ReadWith(&CalcStreamDigestsOverlapped, message, claimed, mode),
+                          readInline)
+                    << "length " << length << ", claimed " << claimed;
+            }
+        }
+}
+
+TEST(OverlappedReader, AFileThatShrankFailsWithTheReadError) {
+    const TOutcome outcome = ReadWith(&CalcStreamDigestsOverlapped, PatternMessage(5000), 8000,
+                                      TStreamReadMode::ExactSize);
+    EXPECT_EQ(outcome.Error, "Stream-Lesefehler");
+    EXPECT_EQ(outcome.Reports.back(), (TReport{0, 8000, 8000}));
+}
+
+TEST(OverlappedReader, AProgressReceiverThatThrowsStopsTheReading) {
+    for (std::size_t throwAt : {1, 2, 5}) {
+        const TOutcome outcome = ReadWith(&CalcStreamDigestsOverlapped, PatternMessage(1 << 20),
+                                          1 << 20, TStreamReadMode::ExactSize, throwAt);
+        EXPECT_EQ(outcome.Error, "stop");
+        EXPECT_TRUE(outcome.Digests.empty());
+        // The reports up to the one that threw, and the final one.
+        ASSERT_EQ(outcome.Reports.size(), throwAt + 1);
+        EXPECT_EQ(outcome.Reports.back(), (TReport{0, 1 << 20, 1 << 20}));
+    }
+}
+
+} // namespace
