@@ -11,7 +11,8 @@ packages=(
 )
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(libbenchmark-dev libcrypto++-dev libmhash-dev librhash-dev
-               libbotan-2-dev nettle-dev libgcrypt20-dev rhash libsodium-dev libb2-dev)
+               libbotan-2-dev nettle-dev libgcrypt20-dev rhash libsodium-dev libb2-dev
+               hyperfine)
 fi
 
 missing=()
