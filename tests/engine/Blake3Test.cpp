@@ -178,7 +178,9 @@ public:
 TEST(Blake3ProgressTest, ReportsRisingPositionsAndTheEnd) {
     TProgressLog log;
     log.Size = 5 * (1u << 20) + 7;
-    Blake3HashParallel(LongestPattern().data(), log.Size, 2, nullptr, &log);
+    // One thread: the caller then compresses every task and reports after each,
+    // where a second thread might take them all on a busy machine.
+    Blake3HashParallel(LongestPattern().data(), log.Size, 1, nullptr, &log);
     ASSERT_GE(log.Positions.size(), 2u);
     EXPECT_TRUE(std::is_sorted(log.Positions.begin(), log.Positions.end()));
     EXPECT_EQ(log.Positions.back(), static_cast<std::int64_t>(log.Size));
