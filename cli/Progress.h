@@ -51,7 +51,7 @@ public:
                                 double seconds, std::size_t width);
 
 private:
-    struct TEntry : IHashProgress {
+    struct TEntry final : IHashProgress {
         std::string Name;
         TClock::time_point Start = TClock::now();
         std::atomic<std::int64_t> Size{-1};

@@ -103,14 +103,14 @@ template <int N> [[gnu::always_inline]] inline TWordPair RotrPair(TWordPair x) {
 
 // The second word of low and the first of high.
 [[gnu::always_inline]] inline TWordPair MiddlePair(TWordPair low, TWordPair high) {
-    return __builtin_shuffle(low, high, TWordPair{1, 2});
+    return __builtin_shufflevector(low, high, 1, 2);
 }
 
 [[gnu::always_inline]] inline TWordPair LoadBigEndianPair(const std::uint8_t* p) {
     TBytes16 bytes;
     std::memcpy(&bytes, p, sizeof bytes);
     return reinterpret_cast<TWordPair>(
-        __builtin_shuffle(bytes, TBytes16{7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8}));
+        __builtin_shufflevector(bytes, bytes, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8));
 }
 
 [[gnu::always_inline]] inline void StoreWordsPlusK(std::uint64_t* wk, int t, TWordPair words) {
