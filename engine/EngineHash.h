@@ -122,5 +122,14 @@ public:                                                                         
 
 #define VORN_HASH_CLASS_DEFINE(T) const THashClass T::ClassRef = MakeHashClass<T>(#T)
 
+// In the source file of a class whose TransformBlocks does the compressing:
+// its TransformBlock, the one-block case of that path. The call is bound to
+// T's own TransformBlocks, not a virtual one, so a derived class that watches
+// both operations sees each block once.
+#define VORN_TRANSFORM_BLOCK_BY_BLOCKS(T)                                                          \
+    void T::TransformBlock(const std::uint8_t* block) {                                            \
+        T::TransformBlocks(block, 1);                                                              \
+    }
+
 // Raised by the finishing steps of the algorithms that keep a 64-bit length.
 [[noreturn]] void RaiseBitCountError();

@@ -32,7 +32,7 @@ void TEngineObject::operator delete(void* memory, std::size_t size) noexcept {
     if (memory == nullptr) return;
     SecureMemset(memory, 0, size);
     NotifyRelease(memory, size);
-    ::operator delete(memory, size);
+    ::operator delete(memory);
 }
 
 void TEngineObject::operator delete(void* memory, std::size_t size,
@@ -40,7 +40,7 @@ void TEngineObject::operator delete(void* memory, std::size_t size,
     if (memory == nullptr) return;
     SecureMemset(memory, 0, size);
     NotifyRelease(memory, size);
-    ::operator delete(memory, size, alignment);
+    ::operator delete(memory, alignment);
 }
 
 void SetReleaseObserver(TReleaseObserver observer) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the whole suite in a Release build,
-# the checksum-file reader of vornsum under libFuzzer for a bounded time, the
+# Builds everything and runs every test: the whole suite in a Release build
+# with g++ and again with clang++, both with warnings as errors, the
+# checksum-file reader of vornsum under libFuzzer for a bounded time, the
 # controller tests with the worker that hashes for the window under
 # ThreadSanitizer, then the engine, controller and title tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -10,9 +11,14 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+
+cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_WERROR=ON \
+    -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-clang -j "$jobs"
+(cd build-clang && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DVORN_ENGINE_ONLY=ON >/dev/null

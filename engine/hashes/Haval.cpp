@@ -4,11 +4,11 @@
 #include <cstring>
 #include <utility>
 
-const THashClass THash_Haval128::ClassRef = MakeHashClass<THash_Haval128>("THash_Haval128");
-const THashClass THash_Haval160::ClassRef = MakeHashClass<THash_Haval160>("THash_Haval160");
-const THashClass THash_Haval192::ClassRef = MakeHashClass<THash_Haval192>("THash_Haval192");
-const THashClass THash_Haval224::ClassRef = MakeHashClass<THash_Haval224>("THash_Haval224");
-const THashClass THash_Haval256::ClassRef = MakeHashClass<THash_Haval256>("THash_Haval256");
+VORN_HASH_CLASS_DEFINE(THash_Haval128);
+VORN_HASH_CLASS_DEFINE(THash_Haval160);
+VORN_HASH_CLASS_DEFINE(THash_Haval192);
+VORN_HASH_CLASS_DEFINE(THash_Haval224);
+VORN_HASH_CLASS_DEFINE(THash_Haval256);
 
 namespace {
 
@@ -140,10 +140,6 @@ void Compress(std::uint32_t (&state)[8], const std::uint8_t* blocks, std::size_t
 
 } // namespace
 
-THashBaseHaval::~THashBaseHaval() {
-    WipeBuffer(FDigest, sizeof FDigest);
-}
-
 const std::uint8_t* THashBaseHaval::Digest() const {
     return reinterpret_cast<const std::uint8_t*>(FDigest);
 }
@@ -162,9 +158,7 @@ void THashBaseHaval::InitState() {
     std::memcpy(FDigest, InitialValue, sizeof FDigest);
 }
 
-void THashBaseHaval::TransformBlock(const std::uint8_t* block) {
-    FTransform(FDigest, block, 1);
-}
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THashBaseHaval);
 
 void THashBaseHaval::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
     FTransform(FDigest, blocks, count);

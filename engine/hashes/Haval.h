@@ -9,8 +9,6 @@
 // bound to it; the concrete classes differ only in their digest size.
 class THashBaseHaval : public THash {
 public:
-    ~THashBaseHaval() override;
-
     static constexpr std::int32_t BlockSize() { return 128; }
     const std::uint8_t* Digest() const override;
 
@@ -33,41 +31,32 @@ protected:
 private:
     // The chaining words D0..D7; the digest is their first DigestSize bytes.
     std::uint32_t FDigest[8] = {};
+    TWipeOnDestroy FDigestWipe{FDigest};
     std::int32_t FRounds = 0;
     TTransform FTransform = nullptr;
 };
 
 class THash_Haval128 : public THashBaseHaval {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_Haval128)
     static constexpr std::int32_t DigestSize() { return 16; }
 };
 
 class THash_Haval160 : public THashBaseHaval {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_Haval160)
     static constexpr std::int32_t DigestSize() { return 20; }
 };
 
 class THash_Haval192 : public THashBaseHaval {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_Haval192)
     static constexpr std::int32_t DigestSize() { return 24; }
 };
 
 class THash_Haval224 : public THashBaseHaval {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_Haval224)
     static constexpr std::int32_t DigestSize() { return 28; }
 };
 
 class THash_Haval256 : public THashBaseHaval {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_Haval256)
     static constexpr std::int32_t DigestSize() { return 32; }
 };

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-const THashClass THash_MD2::ClassRef = MakeHashClass<THash_MD2>("THash_MD2");
+VORN_HASH_CLASS_DEFINE(THash_MD2);
 
 namespace {
 
@@ -20,17 +20,11 @@ inline void Md2Round(unsigned (&x)[48], unsigned& t, std::index_sequence<K...>) 
 
 } // namespace
 
-THash_MD2::~THash_MD2() {
-    WipeBuffer(FDigest, sizeof FDigest);
-}
-
 void THash_MD2::InitState() {
     std::memset(FDigest, 0, sizeof FDigest);
 }
 
-void THash_MD2::TransformBlock(const std::uint8_t* block) {
-    THash_MD2::TransformBlocks(block, 1);
-}
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_MD2);
 
 void THash_MD2::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
     unsigned x[48];

@@ -5,11 +5,7 @@
 #include "../EngineHash.h"
 
 class THash_MD2 : public THash {
-public:
-    ~THash_MD2() override;
-
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_MD2)
     static constexpr std::int32_t DigestSize() { return 16; }
     static constexpr std::int32_t BlockSize() { return 16; }
     const std::uint8_t* Digest() const override { return FDigest; }
@@ -24,4 +20,5 @@ protected:
     // Done), X[16..31] the last block, X[32..47] state xor block, then the
     // checksum C[0..15].
     std::uint8_t FDigest[64] = {};
+    TWipeOnDestroy FDigestWipe{FDigest};
 };

@@ -6,11 +6,11 @@
 #include <utility>
 
 VORN_HASH_CLASS_DEFINE(THash_MD4);
-const THashClass THash_MD5::ClassRef = MakeHashClass<THash_MD5>("THash_MD5");
-const THashClass THash_RipeMD128::ClassRef = MakeHashClass<THash_RipeMD128>("THash_RipeMD128");
-const THashClass THash_RipeMD160::ClassRef = MakeHashClass<THash_RipeMD160>("THash_RipeMD160");
-const THashClass THash_RipeMD256::ClassRef = MakeHashClass<THash_RipeMD256>("THash_RipeMD256");
-const THashClass THash_RipeMD320::ClassRef = MakeHashClass<THash_RipeMD320>("THash_RipeMD320");
+VORN_HASH_CLASS_DEFINE(THash_MD5);
+VORN_HASH_CLASS_DEFINE(THash_RipeMD128);
+VORN_HASH_CLASS_DEFINE(THash_RipeMD160);
+VORN_HASH_CLASS_DEFINE(THash_RipeMD256);
+VORN_HASH_CLASS_DEFINE(THash_RipeMD320);
 
 const std::uint8_t* THashBaseMD4::Digest() const {
     return reinterpret_cast<const std::uint8_t*>(FDigest);
@@ -130,9 +130,7 @@ inline void Rmd160Step(std::uint32_t& a, std::uint32_t b, std::uint32_t& c, std:
 
 } // namespace
 
-void THash_MD4::TransformBlock(const std::uint8_t* block) {
-    THash_MD4::TransformBlocks(block, 1);
-}
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_MD4);
 
 void THash_MD4::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
     std::uint32_t h0 = FDigest[0], h1 = FDigest[1], h2 = FDigest[2], h3 = FDigest[3];
@@ -201,9 +199,7 @@ void THash_MD4::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
     FDigest[3] = h3;
 }
 
-void THash_MD5::TransformBlock(const std::uint8_t* block) {
-    THash_MD5::TransformBlocks(block, 1);
-}
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_MD5);
 
 void THash_MD5::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
     std::uint32_t h0 = FDigest[0], h1 = FDigest[1], h2 = FDigest[2], h3 = FDigest[3];
@@ -661,9 +657,7 @@ Rmd160Round<5>(std::uint32_t& al, std::uint32_t& bl, std::uint32_t& cl, std::uin
 
 } // namespace
 
-void THash_RipeMD128::TransformBlock(const std::uint8_t* block) {
-    THash_RipeMD128::TransformBlocks(block, 1);
-}
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_RipeMD128);
 
 void THash_RipeMD128::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
     std::uint32_t h0 = FDigest[0], h1 = FDigest[1], h2 = FDigest[2], h3 = FDigest[3];
@@ -692,9 +686,7 @@ void THash_RipeMD128::TransformBlocks(const std::uint8_t* blocks, std::size_t co
     FDigest[3] = h3;
 }
 
-void THash_RipeMD160::TransformBlock(const std::uint8_t* block) {
-    THash_RipeMD160::TransformBlocks(block, 1);
-}
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_RipeMD160);
 
 void THash_RipeMD160::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
     std::uint32_t h0 = FDigest[0], h1 = FDigest[1], h2 = FDigest[2], h3 = FDigest[3],
@@ -730,9 +722,7 @@ void THash_RipeMD160::TransformBlocks(const std::uint8_t* blocks, std::size_t co
 
 // RIPEMD-256: two RIPEMD-128 lines, each on its own half of the state; after
 // each round they swap one word, and each line ends in its own half.
-void THash_RipeMD256::TransformBlock(const std::uint8_t* block) {
-    THash_RipeMD256::TransformBlocks(block, 1);
-}
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_RipeMD256);
 
 void THash_RipeMD256::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
     std::uint32_t h[8];
@@ -767,9 +757,7 @@ void THash_RipeMD256::TransformBlocks(const std::uint8_t* blocks, std::size_t co
 }
 
 // RIPEMD-320: the same with two RIPEMD-160 lines.
-void THash_RipeMD320::TransformBlock(const std::uint8_t* block) {
-    THash_RipeMD320::TransformBlocks(block, 1);
-}
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_RipeMD320);
 
 void THash_RipeMD320::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
     std::uint32_t h[10];

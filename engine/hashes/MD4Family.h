@@ -31,9 +31,7 @@ protected:
 };
 
 class THash_MD5 : public THashBaseMD4 {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_MD5)
 
 protected:
     void TransformBlock(const std::uint8_t* block) override;
@@ -41,9 +39,7 @@ protected:
 };
 
 class THash_RipeMD128 : public THashBaseMD4 {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_RipeMD128)
 
 protected:
     void TransformBlock(const std::uint8_t* block) override;
@@ -51,9 +47,7 @@ protected:
 };
 
 class THash_RipeMD160 : public THashBaseMD4 {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_RipeMD160)
     static constexpr std::int32_t DigestSize() { return 20; }
 
 protected:
@@ -62,9 +56,7 @@ protected:
 };
 
 class THash_RipeMD256 : public THashBaseMD4 {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_RipeMD256)
     static constexpr std::int32_t DigestSize() { return 32; }
 
 protected:
@@ -74,9 +66,7 @@ protected:
 };
 
 class THash_RipeMD320 : public THashBaseMD4 {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_RipeMD320)
     static constexpr std::int32_t DigestSize() { return 40; }
 
 protected:

@@ -4,14 +4,17 @@
 
 #include <bit>
 #include <cstring>
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#endif
 #include <utility>
 
-const THashClass THash_Panama::ClassRef = MakeHashClass<THash_Panama>("THash_Panama");
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+VORN_HASH_CLASS_DEFINE(THash_Panama);
 
 namespace {
+
+// ---- Portable path, also compiled for AVX2 ----
 
 constexpr std::size_t N = THash_Panama::StateWords;
 constexpr std::uint32_t RingMask = THash_Panama::Stages - 1;
@@ -130,18 +133,20 @@ template <bool Complemented>
     tapRef = tap;
 }
 
-struct TPanamaCode {
-    void (*PushBlocks)(TStage*, TState&, std::uint32_t&, const std::uint8_t*, std::size_t);
-    void (*PullIterations)(TStage*, TState&, std::uint32_t&);
-};
+void PushBlocksPortable(TStage* ring, TState& state, std::uint32_t& tap, const std::uint8_t* blocks,
+                        std::size_t count) {
+    PushBlocks(ring, state, tap, blocks, count);
+}
 
-const TPanamaCode PortableCode = {
-    [](TStage* ring, TState& state, std::uint32_t& tap, const std::uint8_t* blocks,
-       std::size_t count) { PushBlocks(ring, state, tap, blocks, count); },
-    [](TStage* ring, TState& state, std::uint32_t& tap) { PullIterations(ring, state, tap); }};
+void PullIterationsPortable(TStage* ring, TState& state, std::uint32_t& tap) {
+    PullIterations(ring, state, tap);
+}
 
-#if defined(__GNUC__) && defined(__x86_64__)
-// The same code compiled for AVX2 (one register per stage) and BMI (and-not
+// ---- x86-64: AVX2 and AVX-512 ----
+#if defined(__x86_64__)
+#define VORN_PANAMA_VECTOR 1
+
+// The portable code compiled for AVX2 (one register per stage) and BMI (and-not
 // in gamma, rotations without copies).
 [[gnu::target("avx2,bmi,bmi2")]] void PushBlocksAvx2(TStage* ring, TState& state,
                                                      std::uint32_t& tap, const std::uint8_t* blocks,
@@ -153,8 +158,6 @@ const TPanamaCode PortableCode = {
                                                          std::uint32_t& tap) {
     PullIterations(ring, state, tap);
 }
-
-const TPanamaCode Avx2Code = {&PushBlocksAvx2, &PullIterationsAvx2};
 
 // With AVX-512 the state lives in registers as three overlapping copies,
 // A0 = a0..a15, A1 = a1..a16 and A2 = a2..a16, a0 (lane i of Ak holds
@@ -319,28 +322,37 @@ template <int K>
 }
 
 #undef AVX512_INLINE
+#endif // __x86_64__
 
-const TPanamaCode Avx512Code = {&PushBlocksAvx512, &PullIterationsAvx512};
+// ---- Path tables, best first ----
 
-// The best code that the processor offers within the engine's CPU level.
-const TPanamaCode& CurrentCode() {
-    const TCpuFeatures& cpu = CpuFeatures();
-    if (cpu.Avx512 && cpu.Avx2) return Avx512Code;
-    if (cpu.Avx2 && cpu.Bmi && cpu.Bmi2) return Avx2Code;
-    return PortableCode;
-}
-#else
-const TPanamaCode& CurrentCode() {
-    return PortableCode;
-}
+// Both operations run on the same paths; the state between them is kept in
+// memory in the same form on every path.
+#ifdef VORN_PANAMA_VECTOR
+constexpr TCpuFeatures Avx512Needs{.Avx2 = true, .Avx512 = true};
+constexpr TCpuFeatures Avx2Needs{.Avx2 = true, .Bmi = true, .Bmi2 = true};
 #endif
 
-} // namespace
+using TPushBlocks = void(TStage* ring, TState& state, std::uint32_t& tap,
+                         const std::uint8_t* blocks, std::size_t count);
+constexpr TCpuPath<TPushBlocks> PushPaths[] = {
+#ifdef VORN_PANAMA_VECTOR
+    {Avx512Needs, "avx512", &PushBlocksAvx512},
+    {Avx2Needs, "avx2", &PushBlocksAvx2},
+#endif
+    {{}, PortableCpuPath, &PushBlocksPortable},
+};
 
-THash_Panama::~THash_Panama() {
-    WipeBuffer(FLFSRBuffer, sizeof FLFSRBuffer);
-    WipeBuffer(FDigest, sizeof FDigest);
-}
+using TPullIterations = void(TStage* ring, TState& state, std::uint32_t& tap);
+constexpr TCpuPath<TPullIterations> PullPaths[] = {
+#ifdef VORN_PANAMA_VECTOR
+    {Avx512Needs, "avx512", &PullIterationsAvx512},
+    {Avx2Needs, "avx2", &PullIterationsAvx2},
+#endif
+    {{}, PortableCpuPath, &PullIterationsPortable},
+};
+
+} // namespace
 
 const std::uint8_t* THash_Panama::Digest() const {
     return reinterpret_cast<const std::uint8_t*>(FDigest);
@@ -352,16 +364,18 @@ void THash_Panama::InitState() {
     FTap = 0;
 }
 
-void THash_Panama::TransformBlock(const std::uint8_t* block) {
-    CurrentCode().PushBlocks(FLFSRBuffer, FDigest, FTap, block, 1);
-}
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_Panama);
 
 void THash_Panama::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
-    CurrentCode().PushBlocks(FLFSRBuffer, FDigest, FTap, blocks, count);
+    SelectCpuPath(PushPaths).Function(FLFSRBuffer, FDigest, FTap, blocks, count);
 }
 
 void THash_Panama::PullIterations() {
-    CurrentCode().PullIterations(FLFSRBuffer, FDigest, FTap);
+    SelectCpuPath(PullPaths).Function(FLFSRBuffer, FDigest, FTap);
+}
+
+const char* THash_Panama::ActiveCpuPath() {
+    return SelectCpuPath(PushPaths).Name;
 }
 
 void THash_Panama::FinishState() {

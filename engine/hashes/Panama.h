@@ -6,14 +6,11 @@
 #include "../EngineHash.h"
 
 class THash_Panama : public THash {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
-    ~THash_Panama() override;
-
+    VORN_HASH_CLASS(THash_Panama)
     static constexpr std::int32_t DigestSize() { return 32; }
     static constexpr std::int32_t BlockSize() { return 32; }
     const std::uint8_t* Digest() const override;
+    static const char* ActiveCpuPath();
 
     static constexpr std::int32_t Stages = 32;
     static constexpr std::int32_t StageWords = 8;
@@ -32,7 +29,9 @@ private:
 
     // The buffer as a ring: stage j is entry (FTap + j) mod 32.
     std::uint32_t FLFSRBuffer[Stages][StageWords] = {};
+    TWipeOnDestroy FLFSRBufferWipe{FLFSRBuffer};
     // The state a0..a16; after Done its words 0 to 7 are the digest.
     std::uint32_t FDigest[StateWords] = {};
+    TWipeOnDestroy FDigestWipe{FDigest};
     std::uint32_t FTap = 0;
 };

@@ -12,9 +12,9 @@
 #include <immintrin.h>
 #endif
 
-const THashClass THash_SHA::ClassRef = MakeHashClass<THash_SHA>("THash_SHA");
-const THashClass THash_SHA1::ClassRef = MakeHashClass<THash_SHA1>("THash_SHA1");
-const THashClass THash_SHA256::ClassRef = MakeHashClass<THash_SHA256>("THash_SHA256");
+VORN_HASH_CLASS_DEFINE(THash_SHA);
+VORN_HASH_CLASS_DEFINE(THash_SHA1);
+VORN_HASH_CLASS_DEFINE(THash_SHA256);
 
 namespace {
 
@@ -160,14 +160,12 @@ void Sha256CompressPortable(std::uint32_t* state, const std::uint8_t* blocks, st
     }
 }
 
-// ---- SHA extensions ----
+// ---- x86-64: SHA extensions ----
 #ifdef VORN_SHA_EXTENSIONS
 
 #define VORN_SHA_TARGET gnu::target("sha,sse4.1")
 
-bool HasShaExtensions(const TCpuFeatures& cpu) {
-    return cpu.Sha && cpu.Ssse3 && cpu.Sse41;
-}
+constexpr TCpuFeatures ShaExtensions{.Ssse3 = true, .Sse41 = true, .Sha = true};
 
 [[VORN_SHA_TARGET, gnu::always_inline]] inline __m128i LoadUnaligned(const void* p) {
     return _mm_loadu_si128(static_cast<const __m128i*>(p));
@@ -291,31 +289,48 @@ Sha256NiRounds(__m128i& abef, __m128i& cdgh, __m128i (&m)[4],
     _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
 }
 
+#undef VORN_SHA_TARGET
 #endif // VORN_SHA_EXTENSIONS
 
+// ---- Path tables, best first ----
+
+using TShaCompress = void(std::uint32_t* state, const std::uint8_t* blocks, std::size_t count);
+
+// FIPS PUB 180 (Rotate false) and FIPS PUB 180-1 (Rotate true).
+template <bool Rotate>
+constexpr TCpuPath<TShaCompress> ShaPaths[] = {
+#ifdef VORN_SHA_EXTENSIONS
+    {ShaExtensions, "sha-ni", &ShaCompressShaNi<Rotate>},
+#endif
+    {{}, PortableCpuPath, &ShaCompressPortable<Rotate>},
+};
+
+constexpr TCpuPath<TShaCompress> Sha256Paths[] = {
+#ifdef VORN_SHA_EXTENSIONS
+    {ShaExtensions, "sha-ni", &Sha256CompressShaNi},
+#endif
+    {{}, PortableCpuPath, &Sha256CompressPortable},
+};
+
 } // namespace
+
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_SHA);
 
 // The variant is decided by the object's exact class, once per run of blocks:
 // FIPS PUB 180 for THash_SHA itself, FIPS PUB 180-1 for any class derived from it.
 void THash_SHA::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
-    const bool sha1 = typeid(*this) != typeid(THash_SHA);
-#ifdef VORN_SHA_EXTENSIONS
-    if (HasShaExtensions(CpuFeatures())) {
-        if (sha1)
-            ShaCompressShaNi<true>(FDigest, blocks, count);
-        else
-            ShaCompressShaNi<false>(FDigest, blocks, count);
-        return;
-    }
-#endif
-    if (sha1)
-        ShaCompressPortable<true>(FDigest, blocks, count);
+    if (typeid(*this) == typeid(THash_SHA))
+        SelectCpuPath(ShaPaths<false>).Function(FDigest, blocks, count);
     else
-        ShaCompressPortable<false>(FDigest, blocks, count);
+        SelectCpuPath(ShaPaths<true>).Function(FDigest, blocks, count);
 }
 
-void THash_SHA::TransformBlock(const std::uint8_t* block) {
-    THash_SHA::TransformBlocks(block, 1);
+const char* THash_SHA::ActiveCpuPath() {
+    return SelectCpuPath(ShaPaths<false>).Name;
+}
+
+const char* THash_SHA1::ActiveCpuPath() {
+    return SelectCpuPath(ShaPaths<true>).Name;
 }
 
 void THash_SHA::FinishState() {
@@ -336,16 +351,12 @@ void THash_SHA256::InitState() {
     std::memcpy(FDigest, InitialValues, sizeof InitialValues);
 }
 
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_SHA256);
+
 void THash_SHA256::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
-#ifdef VORN_SHA_EXTENSIONS
-    if (HasShaExtensions(CpuFeatures())) {
-        Sha256CompressShaNi(FDigest, blocks, count);
-        return;
-    }
-#endif
-    Sha256CompressPortable(FDigest, blocks, count);
+    SelectCpuPath(Sha256Paths).Function(FDigest, blocks, count);
 }
 
-void THash_SHA256::TransformBlock(const std::uint8_t* block) {
-    THash_SHA256::TransformBlocks(block, 1);
+const char* THash_SHA256::ActiveCpuPath() {
+    return SelectCpuPath(Sha256Paths).Name;
 }

@@ -13,10 +13,9 @@
 // A derived class that replaces TransformBlock must replace TransformBlocks too,
 // since whole blocks of the caller's data go to TransformBlocks.
 class THash_SHA : public THashBaseMD4 {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_SHA)
     static constexpr std::int32_t DigestSize() { return 20; }
+    static const char* ActiveCpuPath();
 
 protected:
     void TransformBlock(const std::uint8_t* block) override;
@@ -25,16 +24,14 @@ protected:
 };
 
 class THash_SHA1 : public THash_SHA {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_SHA1)
+    static const char* ActiveCpuPath();
 };
 
 class THash_SHA256 : public THash_SHA {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_SHA256)
     static constexpr std::int32_t DigestSize() { return 32; }
+    static const char* ActiveCpuPath();
 
 protected:
     void TransformBlock(const std::uint8_t* block) override;

@@ -11,12 +11,14 @@
 #define VORN_SHA512_VECTOR 1
 #endif
 
-const THashClass THash_SHA384::ClassRef = MakeHashClass<THash_SHA384>("THash_SHA384");
-const THashClass THash_SHA512::ClassRef = MakeHashClass<THash_SHA512>("THash_SHA512");
+VORN_HASH_CLASS_DEFINE(THash_SHA384);
+VORN_HASH_CLASS_DEFINE(THash_SHA512);
 
 namespace {
 
 using std::rotr;
+
+// ---- Portable path ----
 
 // Round t of FIPS PUB 180-2, 6.3.2, on the rotating working words, with
 // wk = K_t + W_t: the new a is left in h, the new e in d. bc carries b ^ c
@@ -88,6 +90,7 @@ void Sha512CompressPortable(std::uint64_t* state, const std::uint8_t* blocks, st
     }
 }
 
+// ---- x86-64: AVX and AVX-512 ----
 #ifdef VORN_SHA512_VECTOR
 // The schedule of FIPS PUB 180-2, 6.3.2, two words per vector register,
 // computed alongside the rounds, which read K + W from memory. Written with
@@ -103,14 +106,14 @@ template <int N> [[gnu::always_inline]] inline TWordPair RotrPair(TWordPair x) {
 
 // The second word of low and the first of high.
 [[gnu::always_inline]] inline TWordPair MiddlePair(TWordPair low, TWordPair high) {
-    return __builtin_shuffle(low, high, TWordPair{1, 2});
+    return __builtin_shufflevector(low, high, 1, 2);
 }
 
 [[gnu::always_inline]] inline TWordPair LoadBigEndianPair(const std::uint8_t* p) {
     TBytes16 bytes;
     std::memcpy(&bytes, p, sizeof bytes);
-    return reinterpret_cast<TWordPair>(
-        __builtin_shuffle(bytes, TBytes16{7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8}));
+    return reinterpret_cast<TWordPair>(__builtin_shufflevector(bytes, bytes, 7, 6, 5, 4, 3, 2, 1, 0,
+                                                               15, 14, 13, 12, 11, 10, 9, 8));
 }
 
 [[gnu::always_inline]] inline void StoreWordsPlusK(std::uint64_t* wk, int t, TWordPair words) {
@@ -202,37 +205,32 @@ Sha512CompressAvx512(std::uint64_t* state, const std::uint8_t* blocks, std::size
 }
 #endif
 
-void Sha512Compress(std::uint64_t* state, const std::uint8_t* blocks, std::size_t count) {
+// ---- Path table, best first ----
+
+using TSha512Compress = void(std::uint64_t* state, const std::uint8_t* blocks, std::size_t count);
+
+constexpr TCpuPath<TSha512Compress> Sha512Paths[] = {
 #ifdef VORN_SHA512_VECTOR
-    const TCpuFeatures& cpu = CpuFeatures();
-    if (cpu.Avx512 && cpu.Bmi2) {
-        Sha512CompressAvx512(state, blocks, count);
-        return;
-    }
-    if (cpu.Avx && cpu.Bmi2) {
-        Sha512CompressAvx(state, blocks, count);
-        return;
-    }
+    {{.Bmi2 = true, .Avx512 = true}, "avx512", &Sha512CompressAvx512},
+    {{.Avx = true, .Bmi2 = true}, "avx", &Sha512CompressAvx},
 #endif
-    Sha512CompressPortable(state, blocks, count);
-}
+    {{}, PortableCpuPath, &Sha512CompressPortable},
+};
 
 } // namespace
-
-THash_SHA384::~THash_SHA384() {
-    WipeBuffer(FDigest, sizeof FDigest);
-}
 
 const std::uint8_t* THash_SHA384::Digest() const {
     return reinterpret_cast<const std::uint8_t*>(FDigest);
 }
 
-void THash_SHA384::TransformBlock(const std::uint8_t* block) {
-    Sha512Compress(FDigest, block, 1);
-}
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_SHA384);
 
 void THash_SHA384::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
-    Sha512Compress(FDigest, blocks, count);
+    SelectCpuPath(Sha512Paths).Function(FDigest, blocks, count);
+}
+
+const char* THash_SHA384::ActiveCpuPath() {
+    return SelectCpuPath(Sha512Paths).Name;
 }
 
 void THash_SHA384::InitState() {

@@ -5,14 +5,11 @@
 #include "../EngineHash.h"
 
 class THash_SHA384 : public THash {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
-    ~THash_SHA384() override;
-
+    VORN_HASH_CLASS(THash_SHA384)
     static constexpr std::int32_t DigestSize() { return 48; }
     static constexpr std::int32_t BlockSize() { return 128; }
     const std::uint8_t* Digest() const override;
+    static const char* ActiveCpuPath();
 
 protected:
     void TransformBlock(const std::uint8_t* block) override;
@@ -22,13 +19,12 @@ protected:
 
     // The eight chaining words; after Done each is stored most significant byte first.
     std::uint64_t FDigest[8] = {};
+    TWipeOnDestroy FDigestWipe{FDigest};
 };
 
 // SHA-512: THash_SHA384's compression and finishing with its own initial values.
 class THash_SHA512 : public THash_SHA384 {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_SHA512)
     static constexpr std::int32_t DigestSize() { return 64; }
 
 protected:

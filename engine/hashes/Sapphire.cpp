@@ -3,14 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-const THashClass THash_Sapphire::ClassRef = MakeHashClass<THash_Sapphire>("THash_Sapphire");
-
-THash_Sapphire::~THash_Sapphire() {
-    WipeBuffer(FCards, sizeof FCards);
-    WipeBuffer(FDigest, sizeof FDigest);
-    for (std::uint32_t* index : {&FRotor, &FRatchet, &FAvalanche, &FPlain, &FCipher})
-        WipeBuffer(index, sizeof *index);
-}
+VORN_HASH_CLASS_DEFINE(THash_Sapphire);
 
 const std::uint8_t* THash_Sapphire::Digest() const {
     return FDigest;

@@ -7,11 +7,7 @@
 #include "../EngineHash.h"
 
 class THash_Sapphire : public THash {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
-    ~THash_Sapphire() override;
-
+    VORN_HASH_CLASS(THash_Sapphire)
     static constexpr std::int32_t DigestSize() { return 64; }
     static constexpr std::int32_t BlockSize() { return 1; }
 
@@ -33,12 +29,16 @@ protected:
 
 private:
     std::uint32_t FCards[256] = {}; // the deck: a permutation of 0..255 after Init
+    TWipeOnDestroy FCardsWipe{FCards};
     std::uint8_t FDigest[64] = {};
+    TWipeOnDestroy FDigestWipe{FDigest};
     // The indices, each 0..255.
     std::uint32_t FRotor = 0;
     std::uint32_t FRatchet = 0;
     std::uint32_t FAvalanche = 0;
     std::uint32_t FPlain = 0;  // the last plain byte
     std::uint32_t FCipher = 0; // the last cipher byte
+    TWipeOnDestroy FRotorWipe{FRotor}, FRatchetWipe{FRatchet}, FAvalancheWipe{FAvalanche},
+        FPlainWipe{FPlain}, FCipherWipe{FCipher};
     std::int32_t FDigestSize = 0;
 };

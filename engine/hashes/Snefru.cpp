@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-const THashClass THash_Snefru128::ClassRef = MakeHashClass<THash_Snefru128>("THash_Snefru128");
-const THashClass THash_Snefru256::ClassRef = MakeHashClass<THash_Snefru256>("THash_Snefru256");
+VORN_HASH_CLASS_DEFINE(THash_Snefru128);
+VORN_HASH_CLASS_DEFINE(THash_Snefru256);
 
 namespace {
 
@@ -91,10 +91,6 @@ template <int Shift, std::size_t... I>
 
 } // namespace
 
-THashBaseSnefru::~THashBaseSnefru() {
-    WipeBuffer(FDigest, sizeof FDigest);
-}
-
 const std::uint8_t* THashBaseSnefru::Digest() const {
     return reinterpret_cast<const std::uint8_t*>(FDigest);
 }
@@ -138,17 +134,13 @@ void THashBaseSnefru::Compress(const std::uint8_t* blocks, std::size_t count) {
     }
 }
 
-void THash_Snefru128::TransformBlock(const std::uint8_t* block) {
-    Compress<4>(block, 1);
-}
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_Snefru128);
 
 void THash_Snefru128::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
     Compress<4>(blocks, count);
 }
 
-void THash_Snefru256::TransformBlock(const std::uint8_t* block) {
-    Compress<8>(block, 1);
-}
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_Snefru256);
 
 void THash_Snefru256::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
     Compress<8>(blocks, count);

@@ -8,8 +8,6 @@
 // The Snefru input block and the number of passes shared by both output sizes.
 class THashBaseSnefru : public THash {
 public:
-    ~THashBaseSnefru() override;
-
     const std::uint8_t* Digest() const override;
 
     // Number of passes, 2 to 8; any other value written becomes 8. Takes effect
@@ -29,13 +27,12 @@ protected:
     // message block as big-endian words. After Done, words 0 to 7 hold the
     // output bytes. Words 16 to 23 are not used by the algorithm.
     std::uint32_t FDigest[24] = {};
+    TWipeOnDestroy FDigestWipe{FDigest};
     std::int32_t FSecurity_Level = 0;
 };
 
 class THash_Snefru128 : public THashBaseSnefru {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_Snefru128)
     static constexpr std::int32_t DigestSize() { return 16; }
     static constexpr std::int32_t BlockSize() { return 48; }
 
@@ -45,9 +42,7 @@ protected:
 };
 
 class THash_Snefru256 : public THashBaseSnefru {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_Snefru256)
     static constexpr std::int32_t DigestSize() { return 32; }
     static constexpr std::int32_t BlockSize() { return 32; }
 

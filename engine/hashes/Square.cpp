@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-const THashClass THash_Square::ClassRef = MakeHashClass<THash_Square>("THash_Square");
+VORN_HASH_CLASS_DEFINE(THash_Square);
 
 namespace {
 
@@ -99,10 +99,6 @@ inline std::uint32_t LastRoundRow(const std::uint32_t (&u)[4], std::uint32_t k, 
 }
 
 } // namespace
-
-THash_Square::~THash_Square() {
-    WipeBuffer(FDigest, sizeof FDigest);
-}
 
 const std::uint8_t* THash_Square::Digest() const {
     return reinterpret_cast<const std::uint8_t*>(FDigest);

@@ -7,11 +7,7 @@
 #include "../EngineHash.h"
 
 class THash_Square : public THash {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
-    ~THash_Square() override;
-
+    VORN_HASH_CLASS(THash_Square)
     static constexpr std::int32_t DigestSize() { return 16; }
     static constexpr std::int32_t BlockSize() { return 16; }
     const std::uint8_t* Digest() const override;
@@ -24,4 +20,5 @@ protected:
     // The chaining value: four rows of the Square state, each a little-endian
     // word with column j in bits 8j..8j+7.
     std::uint32_t FDigest[4] = {};
+    TWipeOnDestroy FDigestWipe{FDigest};
 };

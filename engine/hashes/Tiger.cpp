@@ -2,7 +2,7 @@
 
 #include "../EngineData.h"
 
-const THashClass THash_Tiger::ClassRef = MakeHashClass<THash_Tiger>("THash_Tiger");
+VORN_HASH_CLASS_DEFINE(THash_Tiger);
 
 namespace {
 
@@ -74,9 +74,7 @@ void THash_Tiger::InitState() {
     StoreLE64(FDigest + 4, 0xF096A5B4C3B2E187);
 }
 
-void THash_Tiger::TransformBlock(const std::uint8_t* block) {
-    THash_Tiger::TransformBlocks(block, 1);
-}
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THash_Tiger);
 
 void THash_Tiger::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
     std::uint64_t a = LoadLE64(FDigest + 0);

@@ -5,9 +5,7 @@
 #include "MD4Family.h"
 
 class THash_Tiger : public THashBaseMD4 {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_Tiger)
     static constexpr std::int32_t DigestSize() { return 24; }
 
     // Number of passes per block; 3 is the standard Tiger.

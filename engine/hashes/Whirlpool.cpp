@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-const THashClass THash_Whirlpool::ClassRef = MakeHashClass<THash_Whirlpool>("THash_Whirlpool");
-const THashClass THash_Whirlpool1::ClassRef = MakeHashClass<THash_Whirlpool1>("THash_Whirlpool1");
+VORN_HASH_CLASS_DEFINE(THash_Whirlpool);
+VORN_HASH_CLASS_DEFINE(THash_Whirlpool1);
 
 namespace {
 
@@ -131,10 +131,6 @@ inline void KeyRound(const TWhirlpoolTables& c, const TRows& k, std::uint64_t co
 }
 
 } // namespace
-
-THashBaseWhirlpool::~THashBaseWhirlpool() {
-    WipeBuffer(FDigest, sizeof FDigest);
-}
 
 const std::uint8_t* THashBaseWhirlpool::Digest() const {
     return reinterpret_cast<const std::uint8_t*>(FDigest);

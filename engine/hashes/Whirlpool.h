@@ -14,8 +14,6 @@ using TWhirlpoolTables = std::uint64_t[8][256];
 // table set in InitState.
 class THashBaseWhirlpool : public THash {
 public:
-    ~THashBaseWhirlpool() override;
-
     static constexpr std::int32_t DigestSize() { return 64; }
     static constexpr std::int32_t BlockSize() { return 64; }
     const std::uint8_t* Digest() const override;
@@ -29,15 +27,14 @@ protected:
 
     // The hash value H: row i in bytes 8i..8i+7, each row a little-endian word.
     std::uint64_t FDigest[8] = {};
+    TWipeOnDestroy FDigestWipe{FDigest};
     const TWhirlpoolTables* FTableC = nullptr;
     const std::uint64_t* FTableR = nullptr; // the ten round constants
 };
 
 // Whirlpool-0 (2000).
 class THash_Whirlpool : public THashBaseWhirlpool {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_Whirlpool)
 
 protected:
     void InitState() override;
@@ -45,9 +42,7 @@ protected:
 
 // Whirlpool-T (2001): the S-box built from 4-bit mini-boxes.
 class THash_Whirlpool1 : public THashBaseWhirlpool {
-public:
-    static const THashClass ClassRef;
-    const THashClass& ClassType() const override { return ClassRef; }
+    VORN_HASH_CLASS(THash_Whirlpool1)
 
 protected:
     void InitState() override;

@@ -4,6 +4,9 @@
 #include "TestSupport.h"
 #include "hashes/MD4Family.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -358,12 +361,39 @@ TEST(FileStreamTest, RelativeNamesAreShownInFull) {
                            "/missing kann nicht geöffnet werden. No such file or directory");
 }
 
+// Root opens any file, so a test run as root opens as the user nobody: the
+// effective user changes for the guard's lifetime, the saved one stays root.
+class TOpenAsOrdinaryUser {
+public:
+    TOpenAsOrdinaryUser() {
+        if (FWasRoot) FReady = ::setegid(Nobody) == 0 && ::seteuid(Nobody) == 0;
+    }
+    ~TOpenAsOrdinaryUser() {
+        // The rest of the run must not go on as nobody.
+        if (FWasRoot && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+    }
+    TOpenAsOrdinaryUser(const TOpenAsOrdinaryUser&) = delete;
+    TOpenAsOrdinaryUser& operator=(const TOpenAsOrdinaryUser&) = delete;
+
+    bool Ready() const { return FReady; }
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    const bool FWasRoot = ::geteuid() == 0;
+    bool FReady = !FWasRoot;
+};
+
 TEST(FileStreamTest, AnUnreadableFileGivesPermissionDenied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempFile file("data");
-    ::chmod(file.Path().c_str(), 0);
-    EXPECT_EQ(OpenErrorOf(file.Path()),
-              "Datei " + file.Path() + " kann nicht geöffnet werden. Permission denied");
+    ASSERT_EQ(::chmod(file.Folder().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(file.Path().c_str(), 0), 0);
+    std::string message;
+    {
+        TOpenAsOrdinaryUser user;
+        ASSERT_TRUE(user.Ready()) << "no ordinary user: " << std::strerror(errno);
+        message = OpenErrorOf(file.Path());
+    }
+    EXPECT_EQ(message, "Datei " + file.Path() + " kann nicht geöffnet werden. Permission denied");
 }
 
 } // namespace

@@ -1,17 +1,22 @@
-// One driver for every hash class of the algorithm list, on every level of CPU
+// One driver for every hash class of both catalogs, on every level of CPU
 // extensions that this processor has (the portable paths included): the
-// published vectors, any split of a message into Calc calls, odd alignments,
-// reuse of an object after Init, and CalcFile against CalcBinary around chunk
-// boundaries.
+// published vectors (tests/data/vectors.tsv), digests around the block
+// boundaries (tests/data/boundaries.tsv), any split of a message into Calc
+// calls, odd alignments, reuse of an object after Init, and CalcFile against
+// CalcBinary around chunk boundaries. A new algorithm is tested by its
+// catalog row and its rows in those tables.
 #include "CpuFeatures.h"
 #include "HashCatalog.h"
 #include "TestSupport.h"
 
+#include <cctype>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 // Shown in test names and failure messages by its display name.
 void PrintTo(const THashAlgorithm& algorithm, std::ostream* out) {
@@ -20,10 +25,31 @@ void PrintTo(const THashAlgorithm& algorithm, std::ostream* out) {
 
 namespace {
 
-struct TVector {
-    std::string MessageId;
-    std::string Digest;
-};
+// The rows of a tab-separated table in tests/data: its first line not starting
+// with '#' names the columns, lines starting with '#' are comments.
+std::vector<std::vector<std::string>> TableRows(const std::string& fileName) {
+    std::ifstream file(std::string(TEST_DATA_DIR "/") + fileName);
+    if (!file) throw std::runtime_error(fileName + " missing");
+    std::vector<std::vector<std::string>> rows;
+    bool header = true;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        if (std::exchange(header, false)) continue;
+        std::vector<std::string> fields;
+        std::istringstream stream(line);
+        for (std::string field; std::getline(stream, field, '\t');)
+            fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// The algorithms of both catalogs, the 25 first.
+std::vector<THashAlgorithm> AllAlgorithms() {
+    std::vector<THashAlgorithm> all(HashAlgorithms.begin(), HashAlgorithms.end());
+    all.insert(all.end(), ModernHashAlgorithms.begin(), ModernHashAlgorithms.end());
+    return all;
+}
 
 std::string VectorMessage(const std::string& id) {
     static const std::map<std::string, std::string> messages = {
@@ -41,21 +67,32 @@ std::string VectorMessage(const std::string& id) {
     return messages.at(id);
 }
 
+struct TVector {
+    std::string MessageId;
+    std::string Digest;
+};
+
 std::vector<TVector> VectorsOf(const std::string& algorithm) {
-    std::ifstream file(TEST_DATA_DIR "/vectors.tsv");
     std::vector<TVector> vectors;
-    std::string line;
-    std::getline(file, line); // header
-    while (std::getline(file, line)) {
-        std::istringstream fields(line);
-        std::string name, id, digest;
-        std::getline(fields, name, '\t');
-        std::getline(fields, id, '\t');
-        std::getline(fields, digest, '\t');
-        if (name == algorithm) vectors.push_back({id, digest});
-    }
+    for (const auto& row : TableRows("vectors.tsv"))
+        if (row.at(0) == algorithm) vectors.push_back({row.at(1), row.at(2)});
     return vectors;
 }
+
+struct TBoundaryRow {
+    std::size_t Length; // of PatternMessage
+    std::string Digest;
+};
+
+std::vector<TBoundaryRow> BoundaryRowsOf(const std::string& algorithm) {
+    std::vector<TBoundaryRow> rows;
+    for (const auto& row : TableRows("boundaries.tsv"))
+        if (row.at(0) == algorithm) rows.push_back({std::stoul(row.at(1)), row.at(2)});
+    return rows;
+}
+
+const TCpuLevel CpuLevels[] = {TCpuLevel::Portable, TCpuLevel::Sse, TCpuLevel::Avx,
+                               TCpuLevel::Avx512};
 
 class HashClassTest : public testing::TestWithParam<std::tuple<THashAlgorithm, TCpuLevel>> {
 protected:
@@ -156,15 +193,57 @@ TEST_P(HashClassTest, DescriptorMatchesInstance) {
     EXPECT_EQ(HexDigest(Class(), "").size(), 2u * static_cast<std::size_t>(Class().DigestSize));
 }
 
+// "SHA256_CpuLevelAvx512": the algorithm and the highest CPU level allowed.
 std::string TestName(const testing::TestParamInfo<HashClassTest::ParamType>& info) {
-    return std::string(std::get<THashAlgorithm>(info.param).Name) + "_" +
-           CpuLevelName(std::get<TCpuLevel>(info.param));
+    std::string name = std::get<THashAlgorithm>(info.param).Name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name + "_CpuLevel" + CpuLevelName(std::get<TCpuLevel>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllAlgorithms, HashClassTest,
-                         testing::Combine(testing::ValuesIn(HashAlgorithms),
-                                          testing::Values(TCpuLevel::Portable, TCpuLevel::Sse,
-                                                          TCpuLevel::Avx, TCpuLevel::Avx512)),
+                         testing::Combine(testing::ValuesIn(AllAlgorithms()),
+                                          testing::ValuesIn(CpuLevels)),
                          TestName);
+
+// The rows of tests/data/boundaries.tsv, for each algorithm that has some.
+class BoundaryTest : public HashClassTest {};
+
+TEST_P(BoundaryTest, GivesTheIndependentDigestsAroundTheBlockBoundaries) {
+    for (const TBoundaryRow& row : BoundaryRowsOf(Algorithm().Name))
+        EXPECT_EQ(HexDigest(Class(), PatternMessage(row.Length)), row.Digest)
+            << row.Length << " bytes";
+}
+
+// The algorithms of the catalogs that have rows in boundaries.tsv.
+std::vector<THashAlgorithm> AlgorithmsWithBoundaryRows() {
+    std::vector<THashAlgorithm> withRows;
+    for (const THashAlgorithm& algorithm : AllAlgorithms())
+        if (!BoundaryRowsOf(algorithm.Name).empty()) withRows.push_back(algorithm);
+    return withRows;
+}
+
+INSTANTIATE_TEST_SUITE_P(TabledAlgorithms, BoundaryTest,
+                         testing::Combine(testing::ValuesIn(AlgorithmsWithBoundaryRows()),
+                                          testing::ValuesIn(CpuLevels)),
+                         TestName);
+
+// Every row of the tables belongs to an algorithm of the catalogs and has a
+// digest of its size, so that no row goes unchecked for a misspelt name.
+TEST(HashTablesTest, EveryRowNamesACatalogAlgorithmAndFitsItsDigestSize) {
+    std::map<std::string, std::int32_t> digestSizes;
+    for (const THashAlgorithm& algorithm : AllAlgorithms())
+        digestSizes[algorithm.Name] = algorithm.Class->DigestSize;
+    for (const char* table : {"vectors.tsv", "boundaries.tsv"}) {
+        const auto rows = TableRows(table);
+        EXPECT_FALSE(rows.empty()) << table;
+        for (const auto& row : rows) {
+            ASSERT_EQ(row.size(), 3u) << table << ": " << row.at(0);
+            ASSERT_TRUE(digestSizes.contains(row[0])) << table << ": " << row[0];
+            EXPECT_EQ(row[2].size(), 2u * static_cast<std::size_t>(digestSizes[row[0]]))
+                << table << ": " << row[0] << " " << row[1];
+        }
+    }
+}
 
 } // namespace

@@ -1,16 +1,12 @@
-// The MD4 family's own edge cases: digests around the finishing boundaries
-// (from independent implementations), the layout of the final blocks, the
-// padding byte, and the 64-bit limit of the length field.
+// The MD4 family beyond the published vectors and the boundary table: the
+// layout of the final blocks, the padding byte, and the 64-bit limit of the
+// length field.
 #include "hashes/MD4Family.h"
 #include "HashCatalog.h"
 #include "TestSupport.h"
 
 #include <array>
-#include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <map>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -63,10 +59,6 @@ std::string DigestBytes(const THash& hash) {
     return std::string(digest, digest + hash.ClassType().DigestSize);
 }
 
-std::string HexOf(const THash& hash) {
-    return hash.DigestStr(&TFormat_HEX::ClassRef);
-}
-
 // The message as the standards pad it: 0x80, zeros up to 56 modulo 64, and
 // the bit length as a 64-bit little-endian number.
 std::string StandardPadding(const std::string& message) {
@@ -76,26 +68,6 @@ std::string StandardPadding(const std::string& message) {
     for (int i = 0; i < 8; ++i, bits >>= 8)
         padded += static_cast<char>(bits & 0xFF);
     return padded;
-}
-
-TEST(MD4FamilyTest, AgreesWithIndependentImplementationsAroundTheFinishingBoundaries) {
-    // Digests of PatternMessage(length) from Crypto++ and mhash, which agree.
-    std::ifstream file(TEST_DATA_DIR "/md4_family_lengths.tsv");
-    ASSERT_TRUE(file) << "md4_family_lengths.tsv missing";
-    std::string line;
-    std::getline(file, line); // header
-    std::map<std::string, int> rowsPerAlgorithm;
-    while (std::getline(file, line)) {
-        std::istringstream fields(line);
-        std::string name, digest;
-        std::size_t length = 0;
-        fields >> name >> length >> digest;
-        ++rowsPerAlgorithm[name];
-        EXPECT_EQ(HexDigest(ClassNamed(name), PatternMessage(length)), digest)
-            << name << ", " << length << " bytes";
-    }
-    for (const char* name : FamilyNames)
-        EXPECT_EQ(rowsPerAlgorithm[name], 8) << name;
 }
 
 TEST(MD4FamilyTest, FinalBlocksCarryTheStandardPaddingAndWholeBlocksAreReadInPlace) {

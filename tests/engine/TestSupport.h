@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The CPU level as test names show it.
@@ -30,6 +32,94 @@ inline std::string PatternMessage(std::size_t length) {
     for (std::size_t i = 0; i < length; ++i)
         message[i] = static_cast<char>(i % 251);
     return message;
+}
+
+// The digest of a finished object as upper-case hex.
+inline std::string HexOf(const THash& hash) {
+    return hash.DigestStr(&TFormat_HEX::ClassRef);
+}
+
+// Digest of message under a fresh Init, as upper-case hex; the object keeps
+// its settings (padding byte, passes) from before.
+inline std::string DigestOf(THash& hash, const std::string& message) {
+    hash.Init();
+    hash.Calc(message.data(), static_cast<std::int32_t>(message.size()));
+    hash.Done();
+    return HexOf(hash);
+}
+
+// Digest of message by a T whose padding byte is set after Init.
+template <class T> std::string DigestWithPadding(const std::string& message, std::uint8_t padding) {
+    T hash;
+    hash.Init();
+    hash.SetPaddingByte(padding);
+    hash.Calc(message.data(), static_cast<std::int32_t>(message.size()));
+    hash.Done();
+    return HexOf(hash);
+}
+
+// An instance of hashClass as its family's base T, or null if it is none.
+template <class T> std::unique_ptr<T> CreateAs(const THashClass& hashClass) {
+    std::unique_ptr<THash> hash = hashClass.Create();
+    auto* typed = dynamic_cast<T*>(hash.get());
+    if (typed == nullptr) return nullptr;
+    hash.release();
+    return std::unique_ptr<T>(typed);
+}
+
+// Records every block handed to the compression, and opens the bit count.
+template <class Base> class TRecording : public Base {
+public:
+    using Base::FCount;
+    std::vector<std::string> Blocks;
+
+protected:
+    void TransformBlock(const std::uint8_t* block) override {
+        Blocks.emplace_back(reinterpret_cast<const char*>(block), Base::BlockSize());
+        Base::TransformBlock(block);
+    }
+    void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override {
+        for (std::size_t i = 0; i < count; ++i)
+            Blocks.emplace_back(reinterpret_cast<const char*>(blocks) + i * Base::BlockSize(),
+                                Base::BlockSize());
+        Base::TransformBlocks(blocks, count);
+    }
+};
+
+// Done after "abc" with word index of the bit count set to 1 as well: the
+// error text when Done refuses, or the digest when it finishes.
+template <class T> std::string DoneWithCountWord(int index) {
+    TRecording<T> hash;
+    hash.Init();
+    hash.Calc("abc", 3);
+    hash.FCount[index] = 1;
+    try {
+        hash.Done();
+    } catch (const EEngineError& error) {
+        return error.what();
+    }
+    return HexOf(hash);
+}
+
+// The compressions that Calc and Done run for PatternMessage(length), for a
+// class that compresses every block through TransformBlock.
+template <class T> std::pair<int, int> CompressionsInCalcAndDone(std::size_t length) {
+    class TCounting : public T {
+    public:
+        int Transforms = 0;
+
+    protected:
+        void TransformBlock(const std::uint8_t* block) override {
+            ++Transforms;
+            T::TransformBlock(block);
+        }
+    } hash;
+    hash.Init();
+    const std::string message = PatternMessage(length);
+    hash.Calc(message.data(), static_cast<std::int32_t>(length));
+    const int inCalc = hash.Transforms;
+    hash.Done();
+    return {inCalc, hash.Transforms - inCalc};
 }
 
 // A file in a fresh temporary folder, removed with the object.

@@ -1,0 +1,77 @@
+// Which code path each class with several paths runs, per CPU level: a level
+// limit must switch the path, and the best path within the limit must run.
+// Rows for a level or an extension that this processor lacks are skipped.
+#include "CpuFeatures.h"
+#include "TestSupport.h"
+#include "hashes/MD4Family.h"
+#include "hashes/Panama.h"
+#include "hashes/SHA.h"
+#include "hashes/SHA512.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TPathRow {
+    const THashClass* Class;
+    TCpuLevel Level;
+    const char* Path;
+    TCpuFeatures Needs; // the extensions the path needs
+};
+
+void PrintTo(const TPathRow& row, std::ostream* out) {
+    *out << row.Class->ClassName << " at " << CpuLevelName(row.Level);
+}
+
+constexpr TCpuFeatures ShaExtensions{.Ssse3 = true, .Sse41 = true, .Sha = true};
+constexpr TCpuFeatures AvxBmi2{.Avx = true, .Bmi2 = true};
+constexpr TCpuFeatures Avx512Bmi2{.Bmi2 = true, .Avx512 = true};
+constexpr TCpuFeatures Avx2Bmi{.Avx2 = true, .Bmi = true, .Bmi2 = true};
+constexpr TCpuFeatures Avx512Avx2{.Avx2 = true, .Avx512 = true};
+
+const TPathRow PathRows[] = {
+    {&THash_SHA::ClassRef, TCpuLevel::Portable, "portable", {}},
+    {&THash_SHA::ClassRef, TCpuLevel::Sse, "sha-ni", ShaExtensions},
+    {&THash_SHA::ClassRef, TCpuLevel::Avx512, "sha-ni", ShaExtensions},
+    {&THash_SHA1::ClassRef, TCpuLevel::Portable, "portable", {}},
+    {&THash_SHA1::ClassRef, TCpuLevel::Sse, "sha-ni", ShaExtensions},
+    {&THash_SHA1::ClassRef, TCpuLevel::Avx512, "sha-ni", ShaExtensions},
+    {&THash_SHA256::ClassRef, TCpuLevel::Portable, "portable", {}},
+    {&THash_SHA256::ClassRef, TCpuLevel::Sse, "sha-ni", ShaExtensions},
+    {&THash_SHA256::ClassRef, TCpuLevel::Avx512, "sha-ni", ShaExtensions},
+    {&THash_SHA384::ClassRef, TCpuLevel::Portable, "portable", {}},
+    {&THash_SHA384::ClassRef, TCpuLevel::Sse, "portable", {}},
+    {&THash_SHA384::ClassRef, TCpuLevel::Avx, "avx", AvxBmi2},
+    {&THash_SHA384::ClassRef, TCpuLevel::Avx512, "avx512", Avx512Bmi2},
+    {&THash_SHA512::ClassRef, TCpuLevel::Portable, "portable", {}},
+    {&THash_SHA512::ClassRef, TCpuLevel::Avx, "avx", AvxBmi2},
+    {&THash_SHA512::ClassRef, TCpuLevel::Avx512, "avx512", Avx512Bmi2},
+    {&THash_Panama::ClassRef, TCpuLevel::Portable, "portable", {}},
+    {&THash_Panama::ClassRef, TCpuLevel::Sse, "portable", {}},
+    {&THash_Panama::ClassRef, TCpuLevel::Avx, "avx2", Avx2Bmi},
+    {&THash_Panama::ClassRef, TCpuLevel::Avx512, "avx512", Avx512Avx2},
+    // A class with one path reports it at every level.
+    {&THash_MD5::ClassRef, TCpuLevel::Avx512, "portable", {}},
+};
+
+class CpuPathTest : public testing::TestWithParam<TPathRow> {
+protected:
+    void TearDown() override { SetCpuLevelLimit(TCpuLevel::Highest); }
+};
+
+TEST_P(CpuPathTest, RunsTheBestPathWithinTheLevel) {
+    const TPathRow& row = GetParam();
+    SetCpuLevelLimit(TCpuLevel::Highest);
+    if (!CpuHasLevel(row.Level)) GTEST_SKIP() << "this processor has no extension of this level";
+    if (!CpuFeatures().Covers(row.Needs)) GTEST_SKIP() << "this processor lacks the path";
+    SetCpuLevelLimit(row.Level);
+    EXPECT_STREQ(row.Class->CpuPath(), row.Path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CpuPathTest, testing::ValuesIn(PathRows),
+                         [](const testing::TestParamInfo<TPathRow>& info) {
+                             return ClassNameTail(info.param.Class->ClassName) + "_CpuLevel" +
+                                    CpuLevelName(info.param.Level);
+                         });
+
+} // namespace
