@@ -1,9 +1,8 @@
 #include "BLAKE2.h"
 
-#include "../CpuFeatures.h"
-
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 VORN_HASH_CLASS_DEFINE(THash_BLAKE2s);
@@ -43,14 +42,6 @@ struct TBlake2sWords {
     static constexpr TWord InitialValues[8] = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A,
                                                0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
 };
-
-// Compresses count blocks into chain; each adds increment to the byte count,
-// and lastFlag (all ones for the last block of the message, else zero) goes
-// into v14.
-template <class V>
-using TCompress = void(typename V::TWord (&chain)[8], std::uint64_t (&byteCount)[2],
-                       const std::uint8_t* blocks, std::size_t count, std::uint64_t increment,
-                       typename V::TWord lastFlag);
 
 void AddToByteCount(std::uint64_t (&byteCount)[2], std::uint64_t increment) {
     byteCount[0] += increment;
@@ -111,9 +102,9 @@ template <class V, int... R, class TWord = typename V::TWord>
 }
 
 template <class V, class TWord = typename V::TWord>
-[[gnu::always_inline]] inline void CompressScalar(TWord (&chain)[8], std::uint64_t (&byteCount)[2],
-                                                  const std::uint8_t* blocks, std::size_t count,
-                                                  std::uint64_t increment, TWord lastFlag) {
+[[gnu::always_inline]] inline void
+Compress(TWord (&chain)[8], std::uint64_t (&byteCount)[2], const std::uint8_t* blocks,
+         std::size_t count, std::uint64_t increment, std::type_identity_t<TWord> lastFlag) {
     for (; count > 0; --count, blocks += 16 * sizeof(TWord)) {
         AddToByteCount(byteCount, increment);
         TWord m[16], v[16], t0, t1;
@@ -132,26 +123,6 @@ template <class V, class TWord = typename V::TWord>
             chain[i] ^= v[i] ^ v[i + 8];
     }
 }
-
-void Blake2bCompressPortable(std::uint64_t (&chain)[8], std::uint64_t (&byteCount)[2],
-                             const std::uint8_t* blocks, std::size_t count, std::uint64_t increment,
-                             std::uint64_t lastFlag) {
-    CompressScalar<TBlake2bWords>(chain, byteCount, blocks, count, increment, lastFlag);
-}
-
-void Blake2sCompressPortable(std::uint32_t (&chain)[8], std::uint64_t (&byteCount)[2],
-                             const std::uint8_t* blocks, std::size_t count, std::uint64_t increment,
-                             std::uint32_t lastFlag) {
-    CompressScalar<TBlake2sWords>(chain, byteCount, blocks, count, increment, lastFlag);
-}
-
-const TCpuPath<TCompress<TBlake2bWords>> Blake2bPaths[] = {
-    {{}, PortableCpuPath, &Blake2bCompressPortable},
-};
-
-const TCpuPath<TCompress<TBlake2sWords>> Blake2sPaths[] = {
-    {{}, PortableCpuPath, &Blake2sCompressPortable},
-};
 
 // The chaining words for a digest of digestSize bytes: the initial values
 // with the parameter block's first word (digest length, no key, fanout 1,
@@ -212,10 +183,6 @@ const THashClass* BLAKE2bClassForBits(int bits) {
     return Blake2bClasses[static_cast<std::size_t>(bits / 8 - 1)];
 }
 
-const char* THashBaseBLAKE2b::ActiveCpuPath() {
-    return SelectCpuPath(Blake2bPaths).Name;
-}
-
 const std::uint8_t* THashBaseBLAKE2b::Digest() const {
     return reinterpret_cast<const std::uint8_t*>(FDigest);
 }
@@ -226,19 +193,14 @@ void THashBaseBLAKE2b::InitState() {
 }
 
 void THashBaseBLAKE2b::CompressBlocks(const std::uint8_t* blocks, std::size_t count) {
-    SelectCpuPath(Blake2bPaths).Function(FDigest, FByteCount, blocks, count, 128, 0);
+    Compress<TBlake2bWords>(FDigest, FByteCount, blocks, count, 128, 0);
 }
 
 void THashBaseBLAKE2b::CompressLastBlock(const std::uint8_t* block, std::int32_t size) {
-    SelectCpuPath(Blake2bPaths)
-        .Function(FDigest, FByteCount, block, 1, static_cast<std::uint64_t>(size), ~0ull);
+    Compress<TBlake2bWords>(FDigest, FByteCount, block, 1, static_cast<std::uint64_t>(size), ~0ull);
 }
 
 // ---- BLAKE2s ----
-
-const char* THash_BLAKE2s::ActiveCpuPath() {
-    return SelectCpuPath(Blake2sPaths).Name;
-}
 
 const std::uint8_t* THash_BLAKE2s::Digest() const {
     return reinterpret_cast<const std::uint8_t*>(FDigest);
@@ -250,10 +212,9 @@ void THash_BLAKE2s::InitState() {
 }
 
 void THash_BLAKE2s::CompressBlocks(const std::uint8_t* blocks, std::size_t count) {
-    SelectCpuPath(Blake2sPaths).Function(FDigest, FByteCount, blocks, count, 64, 0);
+    Compress<TBlake2sWords>(FDigest, FByteCount, blocks, count, 64, 0);
 }
 
 void THash_BLAKE2s::CompressLastBlock(const std::uint8_t* block, std::int32_t size) {
-    SelectCpuPath(Blake2sPaths)
-        .Function(FDigest, FByteCount, block, 1, static_cast<std::uint64_t>(size), ~0u);
+    Compress<TBlake2sWords>(FDigest, FByteCount, block, 1, static_cast<std::uint64_t>(size), ~0u);
 }

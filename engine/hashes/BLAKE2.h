@@ -42,7 +42,6 @@ class THashBaseBLAKE2b : public THashBaseBLAKE2 {
 public:
     static constexpr std::int32_t BlockSize() { return 128; }
     const std::uint8_t* Digest() const override;
-    static const char* ActiveCpuPath();
 
 protected:
     void InitState() override;
@@ -94,7 +93,6 @@ class THash_BLAKE2s : public THashBaseBLAKE2 {
     static constexpr std::int32_t DigestSize() { return 32; }
     static constexpr std::int32_t BlockSize() { return 64; }
     const std::uint8_t* Digest() const override;
-    static const char* ActiveCpuPath();
 
 protected:
     void InitState() override;

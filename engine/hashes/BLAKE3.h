@@ -65,7 +65,7 @@ public:
     static constexpr std::int32_t DigestSize() { return 32; }
     // The compression's block; a chunk is 16 of them.
     static constexpr std::int32_t BlockSize() { return 64; }
-    // The kernel that hashes many chunks at once: "AVX-512", "AVX2", "SSE4.1" or "portable".
+    // The kernel that hashes many chunks at once: "avx512", "avx2", "sse4.1" or "portable".
     static const char* ActiveCpuPath();
 
     // Adds dataSize bytes (nothing for 0 or less). Counts no bits: BLAKE3

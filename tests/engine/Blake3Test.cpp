@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_P(Blake3Test, RunsTheKernelOfItsLevel) {
-    static const char* const expected[] = {"portable", "SSE4.1", "AVX2", "AVX-512"};
+    static const char* const expected[] = {"portable", "sse4.1", "avx2", "avx512"};
     EXPECT_STREQ(THash_BLAKE3::ClassRef.CpuPath(), expected[static_cast<int>(GetParam())]);
 }
 

@@ -3,9 +3,11 @@
 // Rows for a level or an extension that this processor lacks are skipped.
 #include "CpuFeatures.h"
 #include "TestSupport.h"
+#include "hashes/BLAKE3.h"
 #include "hashes/MD4Family.h"
 #include "hashes/Panama.h"
 #include "hashes/SHA.h"
+#include "hashes/SHA3.h"
 #include "hashes/SHA512.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,9 @@ constexpr TCpuFeatures AvxBmi2{.Avx = true, .Bmi2 = true};
 constexpr TCpuFeatures Avx512Bmi2{.Bmi2 = true, .Avx512 = true};
 constexpr TCpuFeatures Avx2Bmi{.Avx2 = true, .Bmi = true, .Bmi2 = true};
 constexpr TCpuFeatures Avx512Avx2{.Avx2 = true, .Avx512 = true};
+constexpr TCpuFeatures Sse41{.Ssse3 = true, .Sse41 = true};
+constexpr TCpuFeatures Avx2{.Avx2 = true};
+constexpr TCpuFeatures Bmi2{.Bmi = true, .Bmi2 = true};
 
 const TPathRow PathRows[] = {
     {&THash_SHA::ClassRef, TCpuLevel::Portable, "portable", {}},
@@ -50,6 +55,13 @@ const TPathRow PathRows[] = {
     {&THash_Panama::ClassRef, TCpuLevel::Sse, "portable", {}},
     {&THash_Panama::ClassRef, TCpuLevel::Avx, "avx2", Avx2Bmi},
     {&THash_Panama::ClassRef, TCpuLevel::Avx512, "avx512", Avx512Avx2},
+    {&THash_SHA3_256::ClassRef, TCpuLevel::Portable, "portable", {}},
+    {&THash_SHA3_256::ClassRef, TCpuLevel::Avx, "bmi2", Bmi2},
+    {&THash_SHA3_512::ClassRef, TCpuLevel::Avx512, "bmi2", Bmi2},
+    {&THash_BLAKE3::ClassRef, TCpuLevel::Portable, "portable", {}},
+    {&THash_BLAKE3::ClassRef, TCpuLevel::Sse, "sse4.1", Sse41},
+    {&THash_BLAKE3::ClassRef, TCpuLevel::Avx, "avx2", Avx2},
+    {&THash_BLAKE3::ClassRef, TCpuLevel::Avx512, "avx512", Avx512Avx2},
     // A class with one path reports it at every level.
     {&THash_MD5::ClassRef, TCpuLevel::Avx512, "portable", {}},
 };
