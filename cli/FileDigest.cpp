@@ -1,6 +1,6 @@
 #include "FileDigest.h"
 
-#include "OverlappedReader.h"
+#include "StreamDigests.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -125,11 +125,11 @@ std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
                                     IHashProgress* progress) {
     TInputStream input(fileName);
-    const auto calc =
-        input.Size() >= OverlapMinSize ? &CalcStreamDigestsOverlapped : &CalcStreamDigests;
-    return calc(classes, input, TStreamReadMode::ToEnd,
-                static_cast<std::int32_t>(ReadChunkSize(classes)), &TFormat_HEX::ClassRef,
-                progress);
+    const TStreamReading reading =
+        input.Size() >= OverlapMinSize ? TStreamReading::AheadOnThread : TStreamReading::Inline;
+    return CalcStreamDigests(classes, input, TStreamReadMode::ToEnd,
+                             static_cast<std::int32_t>(ReadChunkSize(classes)),
+                             &TFormat_HEX::ClassRef, progress, reading);
 }
 
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,

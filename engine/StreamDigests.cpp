@@ -1,8 +1,13 @@
 #include "StreamDigests.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <sched.h>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -11,17 +16,146 @@ namespace {
 // report a size of 0 and still have contents, so the buffer never gets smaller.
 constexpr std::int64_t MinToEndChunkSize = 4096;
 
-} // namespace
+// Chunks read on the caller's thread, one at a time into one buffer.
+class TInlineChunks {
+public:
+    TInlineChunks(TStream& stream, bool toEnd, std::int64_t left, std::size_t bufferSize)
+        : FStream(stream), FToEnd(toEnd), FLeft(left) {
+        FChunk.Allocate(bufferSize);
+    }
 
-std::vector<std::string> CalcStreamDigests(std::span<const THashClass* const> classes,
-                                           TStream& stream, TStreamReadMode mode,
-                                           std::int32_t chunkSize, const TFormat* format,
-                                           IHashProgress* progress) {
+    // The next chunk's bytes and their count; 0 at the end.
+    std::int64_t Next(const char*& data) {
+        const auto capacity = static_cast<std::int64_t>(FChunk.Size());
+        std::int64_t got;
+        if (FToEnd) {
+            got = FStream.Read(FChunk.Data(), capacity);
+        } else {
+            got = std::min(capacity, FLeft);
+            if (got > 0) FStream.ReadBuffer(FChunk.Data(), got);
+            FLeft -= got;
+        }
+        data = FChunk.Data();
+        return got;
+    }
+
+private:
+    TStream& FStream;
+    const bool FToEnd;
+    std::int64_t FLeft; // bytes still to read in exact-size mode
+    TChunkBuffer FChunk;
+};
+
+// Enough to keep the reader one chunk ahead while the hash works on another.
+constexpr std::size_t RingSize = 3;
+// A ring of chunks filled by a reading thread and hashed by the caller in
+// turn. Each chunk holds Filled bytes; a chunk of 0 bytes, or the reader's
+// error, ends the stream.
+class TChunkRing {
+public:
+    TChunkRing(TStream& stream, bool toEnd, std::int64_t left, std::size_t bufferSize)
+        : FStream(stream), FToEnd(toEnd), FLeft(left) {
+        for (TSlot& slot : FSlots)
+            slot.Chunk.Allocate(bufferSize);
+        FReader = std::jthread([this](std::stop_token stop) { Read(stop); });
+    }
+    // Stops the reader before its next read and waits for it; the chunks are wiped.
+    ~TChunkRing() {
+        FReader.request_stop();
+        FChanged.notify_all();
+        FReader.join();
+    }
+    TChunkRing(const TChunkRing&) = delete;
+    TChunkRing& operator=(const TChunkRing&) = delete;
+
+    // The next chunk's bytes and their count, once the reader has filled it;
+    // the chunk handed out before goes back to the reader. 0 at the end.
+    std::int64_t Next(const char*& data) {
+        std::unique_lock lock(FMutex);
+        if (FHolding) {
+            FHolding = false;
+            ++FConsumed;
+            FChanged.notify_all();
+        }
+        FChanged.wait(lock, [this] { return FFilled > FConsumed || FError || FEnded; });
+        if (FFilled == FConsumed) {
+            if (FError) std::rethrow_exception(FError);
+            return 0;
+        }
+        TSlot& slot = FSlots[FConsumed % RingSize];
+        FHolding = true;
+        data = slot.Chunk.Data();
+        return slot.Size;
+    }
+
+private:
+    struct TSlot {
+        TChunkBuffer Chunk;
+        std::int64_t Size = 0;
+    };
+
+    void Read(std::stop_token stop) {
+        try {
+            for (;;) {
+                {
+                    std::unique_lock lock(FMutex);
+                    FChanged.wait(lock, [&] {
+                        return FFilled - FConsumed < RingSize || stop.stop_requested();
+                    });
+                    if (stop.stop_requested()) return;
+                }
+                // Only this thread touches the slot between the waits.
+                TSlot& slot = FSlots[FFilled % RingSize];
+                const auto capacity = static_cast<std::int64_t>(slot.Chunk.Size());
+                std::int64_t got;
+                if (FToEnd) {
+                    got = FStream.Read(slot.Chunk.Data(), capacity);
+                } else {
+                    got = std::min(capacity, FLeft);
+                    if (got > 0) FStream.ReadBuffer(slot.Chunk.Data(), got);
+                    FLeft -= got;
+                }
+                std::lock_guard lock(FMutex);
+                if (got == 0) {
+                    FEnded = true;
+                    FChanged.notify_all();
+                    return;
+                }
+                slot.Size = got;
+                ++FFilled;
+                FChanged.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(FMutex);
+            FError = std::current_exception();
+            FChanged.notify_all();
+        }
+    }
+
+    TStream& FStream;
+    const bool FToEnd;
+    std::int64_t FLeft; // the reader's: bytes still to read in exact-size mode
+    TSlot FSlots[RingSize];
+    std::mutex FMutex;
+    std::condition_variable_any FChanged;
+    // Guarded by FMutex.
+    std::size_t FFilled = 0;
+    std::size_t FConsumed = 0;
+    bool FHolding = false;
+    bool FEnded = false;
+    std::exception_ptr FError;
+    std::jthread FReader; // last: starts once everything above exists
+};
+
+// Hashes the chunks that TChunks delivers from the stream; the reading
+// differs, everything else is the same for both ways.
+template <class TChunks>
+std::vector<std::string> DigestChunks(std::span<const THashClass* const> classes, TStream& stream,
+                                      TStreamReadMode mode, std::int32_t chunkSize,
+                                      const TFormat* format, IHashProgress* progress) {
     if (chunkSize <= 0)
         throw std::invalid_argument("CalcStreamDigests needs a positive chunk size");
     return WithFinalProgressReport(progress, [&](TProgressRange& range) {
-        // Declared before the instances, the chunk is wiped after they are destroyed.
-        TChunkBuffer chunk;
         std::vector<std::unique_ptr<THash>> hashes;
         for (const THashClass* hashClass : classes) {
             hashes.push_back(hashClass->Create());
@@ -31,28 +165,24 @@ std::vector<std::string> CalcStreamDigests(std::span<const THashClass* const> cl
         std::int64_t position = stream.Position();
         const std::int64_t size = stream.Size();
         if (size < 0 && !toEnd) throw EReadError();
-        std::int64_t left = std::max<std::int64_t>(size - position, 0); // when the size is known
+        const std::int64_t left = std::max<std::int64_t>(size - position, 0); // when known
         std::int64_t bufferSize = chunkSize;
         if (size >= 0)
             bufferSize = std::min(bufferSize, toEnd ? std::max(left + 1, MinToEndChunkSize) : left);
-        chunk.Allocate(static_cast<std::size_t>(bufferSize));
         const std::int64_t reportedEnd = size >= 0 ? position + left : -1;
         range = {position, size >= 0 ? reportedEnd : position};
 
-        while (toEnd || left > 0) {
+        // Declared after the instances, the chunks are wiped (and a reading
+        // thread has ended) before the instances are destroyed.
+        TChunks chunks(stream, toEnd, left, static_cast<std::size_t>(bufferSize));
+        while (toEnd || position < reportedEnd) {
             if (progress != nullptr) progress->ReportProgress(range.Start, reportedEnd, position);
-            std::int64_t got;
-            if (toEnd) {
-                got = stream.Read(chunk.Data(), bufferSize);
-                if (got == 0) break;
-            } else {
-                got = std::min(bufferSize, left);
-                stream.ReadBuffer(chunk.Data(), got);
-            }
+            const char* data = nullptr;
+            const std::int64_t got = chunks.Next(data);
+            if (got == 0) break;
             for (const auto& hash : hashes)
-                hash->Calc(chunk.Data(), static_cast<std::int32_t>(got));
+                hash->Calc(data, static_cast<std::int32_t>(got));
             position += got;
-            left -= got;
             if (size < 0) range.End = position;
         }
 
@@ -63,4 +193,24 @@ std::vector<std::string> CalcStreamDigests(std::span<const THashClass* const> cl
         }
         return digests;
     });
+}
+
+} // namespace
+
+bool CanOverlapReading() {
+    static const bool twoOrMore = [] {
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed) > 1;
+        return std::thread::hardware_concurrency() > 1;
+    }();
+    return twoOrMore;
+}
+
+std::vector<std::string> CalcStreamDigests(std::span<const THashClass* const> classes,
+                                           TStream& stream, TStreamReadMode mode,
+                                           std::int32_t chunkSize, const TFormat* format,
+                                           IHashProgress* progress, TStreamReading reading) {
+    if (reading == TStreamReading::AheadOnThread && CanOverlapReading())
+        return DigestChunks<TChunkRing>(classes, stream, mode, chunkSize, format, progress);
+    return DigestChunks<TInlineChunks>(classes, stream, mode, chunkSize, format, progress);
 }

@@ -23,6 +23,23 @@ enum class TStreamReadMode {
     ToEnd,
 };
 
+// Who reads.
+enum class TStreamReading {
+    // The caller, between the hashing of one chunk and the next.
+    Inline,
+    // A thread of its own, a few chunks ahead of the hashing, where more than
+    // one processor is allowed to this process (else the caller). The hash
+    // classes stay free of threads; only the reading moves. The outcome is the
+    // same: digests, errors, and every progress report in the same order; a
+    // progress receiver that throws stops the reading, and the thread has
+    // ended before the final report.
+    AheadOnThread,
+};
+
+// Whether a second thread can run beside the caller: more than one processor
+// is allowed to this process.
+bool CanOverlapReading();
+
 // The digest under each of classes, in their order and in format (the raw
 // bytes without one), of the stream from its position, read once through a
 // buffer of at most chunkSize bytes (positive; a multiple of every class's
@@ -39,4 +56,5 @@ enum class TStreamReadMode {
 std::vector<std::string> CalcStreamDigests(std::span<const THashClass* const> classes,
                                            TStream& stream, TStreamReadMode mode,
                                            std::int32_t chunkSize, const TFormat* format = nullptr,
-                                           IHashProgress* progress = nullptr);
+                                           IHashProgress* progress = nullptr,
+                                           TStreamReading reading = TStreamReading::Inline);

@@ -1,7 +1,7 @@
 // Reading on a thread of its own gives what reading inline gives: the same
 // digests, reports, errors and end, also when the progress receiver stops it.
-#include "OverlappedReader.h"
 #include "HashCatalog.h"
+#include "StreamDigests.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +50,6 @@ public:
     }
 };
 
-using TCalc = decltype(&CalcStreamDigests);
-
 // The digests or the error text, and the reports, of one read.
 struct TOutcome {
     std::vector<std::string> Digests;
@@ -60,7 +58,7 @@ struct TOutcome {
     bool operator==(const TOutcome&) const = default;
 };
 
-TOutcome ReadWith(TCalc calc, const std::string& message, std::int64_t claimedSize,
+TOutcome ReadWith(TStreamReading reading, const std::string& message, std::int64_t claimedSize,
                   TStreamReadMode mode, std::size_t throwAtReport = SIZE_MAX) {
     const std::vector<const THashClass*> classes = {HashAlgorithms[2].Class,
                                                     HashAlgorithms[10].Class};
@@ -69,7 +67,7 @@ TOutcome ReadWith(TCalc calc, const std::string& message, std::int64_t claimedSi
     progress.ThrowAtReport = throwAtReport;
     TOutcome outcome;
     try {
-        outcome.Digests = calc(classes, stream, mode, 1000, Hex, &progress);
+        outcome.Digests = CalcStreamDigests(classes, stream, mode, 1000, Hex, &progress, reading);
     } catch (const std::exception& error) {
         outcome.Error = error.what();
     }
@@ -77,7 +75,7 @@ TOutcome ReadWith(TCalc calc, const std::string& message, std::int64_t claimedSi
     return outcome;
 }
 
-TEST(OverlappedReader, GivesWhatReadingInlineGives) {
+TEST(StreamDigestsReadAhead, GivesWhatReadingInlineGives) {
     ASSERT_TRUE(CanOverlapReading()) << "needs two processors to test the reading thread";
     for (TStreamReadMode mode : {TStreamReadMode::ExactSize, TStreamReadMode::ToEnd})
         for (std::size_t length : {0, 1, 999, 1024, 1025, 5000, 100000}) {
@@ -86,24 +84,25 @@ TEST(OverlappedReader, GivesWhatReadingInlineGives) {
             // The true size, a size of a file that grew (ToEnd reads it all),
             // and one of a file that shrank (ExactSize fails).
             for (std::int64_t claimed : {size, size / 2, size + 3000}) {
-                const TOutcome readInline = ReadWith(&CalcStreamDigests, message, claimed, mode);
-                EXPECT_EQ(ReadWith(&CalcStreamDigestsOverlapped, message, claimed, mode),
+                const TOutcome readInline =
+                    ReadWith(TStreamReading::Inline, message, claimed, mode);
+                EXPECT_EQ(ReadWith(TStreamReading::AheadOnThread, message, claimed, mode),
                           readInline)
                     << "length " << length << ", claimed " << claimed;
             }
         }
 }
 
-TEST(OverlappedReader, AFileThatShrankFailsWithTheReadError) {
-    const TOutcome outcome = ReadWith(&CalcStreamDigestsOverlapped, PatternMessage(5000), 8000,
+TEST(StreamDigestsReadAhead, AFileThatShrankFailsWithTheReadError) {
+    const TOutcome outcome = ReadWith(TStreamReading::AheadOnThread, PatternMessage(5000), 8000,
                                       TStreamReadMode::ExactSize);
     EXPECT_EQ(outcome.Error, "Stream-Lesefehler");
     EXPECT_EQ(outcome.Reports.back(), (TReport{0, 8000, 8000}));
 }
 
-TEST(OverlappedReader, AProgressReceiverThatThrowsStopsTheReading) {
+TEST(StreamDigestsReadAhead, AProgressReceiverThatThrowsStopsTheReading) {
     for (std::size_t throwAt : {1, 2, 5}) {
-        const TOutcome outcome = ReadWith(&CalcStreamDigestsOverlapped, PatternMessage(1 << 20),
+        const TOutcome outcome = ReadWith(TStreamReading::AheadOnThread, PatternMessage(1 << 20),
                                           1 << 20, TStreamReadMode::ExactSize, throwAt);
         EXPECT_EQ(outcome.Error, "stop");
         EXPECT_TRUE(outcome.Digests.empty());
