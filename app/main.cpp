@@ -1,4 +1,6 @@
-// The verifier's start: the application object, the main window, the message loop.
+// The verifier's start: the application object, the main window, the message
+// loop. "VornChecksumVerifier [FILE]" opens with FILE chosen and hashed.
+#include "EngineHash.h"
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -10,6 +12,10 @@
 #include <unistd.h>
 
 namespace {
+
+// The bytes the window's hashing reads per step: those vornsum reads, large
+// enough that the per-read cost of the system call and the engine fades.
+constexpr std::int32_t WindowStreamChunkSize = 256 * 1024;
 
 // The pipe that carries a termination signal into the event loop.
 int SignalPipe[2] = {-1, -1};
@@ -49,12 +55,11 @@ int main(int argc, char* argv[]) {
                    stderr);
         return 1;
     }
-    // One pixel of the design is one pixel of the screen, whatever its density.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    StreamChunkSize = WindowStreamChunkSize;
 
     QApplication application(argc, argv);
     QuitOnTerminationSignals(application);
     TForm1 Form1;
-    Form1.show();
+    Form1.Start(QApplication::arguments());
     return application.exec();
 }
