@@ -53,7 +53,7 @@ QPixmap Picture(const QString& name, int size) {
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    renderer.render(&painter);
+    renderer.render(&painter, QRectF(0, 0, size, size));
     return picture;
 }
 
