@@ -23,6 +23,11 @@ public:
     const char* what() const noexcept override { return "Cancelled"; }
 };
 
+// The bytes the window's hashing reads per step (the engine's StreamChunkSize,
+// which its program sets): those vornsum reads, large enough that the cost of
+// each read and of each Calc call fades away.
+constexpr std::int32_t WindowStreamChunkSize = 256 * 1024;
+
 // The upper-case hexadecimal digest of fileName under each class, in their
 // order: a single class through its CalcFile; several from one read of the
 // file (CalcStreamDigests), in chunks of StreamChunkSize bytes rounded up to

@@ -1,6 +1,6 @@
 // The verifier's start: the application object, the main window, the message
 // loop. "VornChecksumVerifier [FILE]" opens with FILE chosen and hashed.
-#include "EngineHash.h"
+#include "HashJob.h"
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -12,10 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The bytes the window's hashing reads per step: those vornsum reads, large
-// enough that the per-read cost of the system call and the engine fades.
-constexpr std::int32_t WindowStreamChunkSize = 256 * 1024;
 
 // The pipe that carries a termination signal into the event loop.
 int SignalPipe[2] = {-1, -1};
