@@ -24,6 +24,9 @@ public:
     virtual bool ChooseFile() = 0;
     // Full name of the file last confirmed in the dialog; empty before the first.
     virtual std::string ChosenFileName() = 0;
+    // A file named outside the dialog becomes the one ChosenFileName gives, as
+    // if it had been confirmed there.
+    virtual void SetChosenFileName(const std::string& fileName) = 0;
     virtual void SetComputedText(const std::string& text) = 0;
     // 0: match, 1: mismatch.
     virtual void ShowIndicator(int iconIndex) = 0;
@@ -45,12 +48,20 @@ struct TChecksum {
 // The 25 display names, in the order of the algorithm list.
 std::vector<std::string> AlgorithmNames();
 
-// Hashes a file with an algorithm of the list into upper-case hexadecimal.
-// Errors, and a cancel by the user (ECancelled), leave it as exceptions.
-using TFileHasher =
-    std::function<std::string(const THashAlgorithm& algorithm, const std::string& fileName)>;
-// The class's CalcFile with TFormat_HEX and no progress receiver, on the caller's thread.
-std::string HashFileHere(const THashAlgorithm& algorithm, const std::string& fileName);
+// Hashes a file with one or several algorithms of the list into upper-case
+// hexadecimal, one digest per algorithm in their order. Errors, and a cancel by
+// the user (ECancelled), leave it as exceptions.
+using TFileHasher = std::function<std::vector<std::string>(
+    const std::vector<const THashAlgorithm*>& algorithms, const std::string& fileName)>;
+// The hash classes of the algorithms, in their order.
+std::vector<const THashClass*> ClassesOf(const std::vector<const THashAlgorithm*>& algorithms);
+// CalcFileDigests on the caller's thread, without progress.
+std::vector<std::string> HashFileHere(const std::vector<const THashAlgorithm*>& algorithms,
+                                      const std::string& fileName);
+
+// Whether text, trimmed and upper-cased already, is a whole checksum: hex
+// digits only, as many as one of the algorithms gives.
+bool IsCompleteChecksum(const std::string& text);
 
 class TChecksumController {
 public:
@@ -63,6 +74,13 @@ public:
     void ComboBox1Change();
     void Edit1Click();
     void Edit3Change();
+    // The name in the path box is confirmed: Enter, or focus moving on after an edit.
+    void Edit1Confirm();
+    // The expected checksum is confirmed: a paste or drop into its box, Enter,
+    // or focus moving on after an edit.
+    void Edit3Confirm();
+    // A file named outside the dialog: dropped onto the window or on the command line.
+    void OpenFile(const std::string& fileName);
 
     void ResetResult();
     void CalculateChecksum();
@@ -71,6 +89,18 @@ public:
     const TChecksum& Checksum() const { return FChecksum; }
 
 private:
+    // The path box shows the chosen file, which is hashed and compared; the
+    // algorithm is searched for when the selected one gives no match.
+    void HashChosenFile();
+    // A file is chosen, the expected checksum is complete and does not match.
+    bool SearchWanted();
+    bool SelectedCanGiveExpectedLength();
+    // Tries the other algorithms whose digests are as long as the expected
+    // checksum; selects the first that matches, if any.
+    void SearchAlgorithm();
+    // Forgets the digest: nothing shows a verdict until a file is hashed again.
+    void ClearResult();
+
     IChecksumView& FView;
     std::function<std::string()> FBuildTitle;
     TFileHasher FHashFile;

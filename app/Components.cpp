@@ -1,7 +1,10 @@
 #include "Components.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 
 namespace {
 
@@ -34,7 +37,7 @@ TImage::TImage(QWidget* parent) : QLabel(parent) {
 
 void TImage::SetPicture(const QPixmap& picture) {
     setPixmap(picture);
-    resize(picture.size());
+    resize(picture.deviceIndependentSize().toSize());
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
@@ -57,7 +60,39 @@ void TImage::leaveEvent(QEvent* event) {
     emit MouseLeft(this);
 }
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+void TImage::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit Clicked(this);
+        break;
+    default:
+        QLabel::keyPressEvent(event);
+    }
+}
+
+void TImage::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::returnPressed, this, &TEdit::Confirm);
+}
+
+void TEdit::Confirm() {
+    setModified(false);
+    emit Confirmed(this);
+}
+
+void TEdit::Pasted() {
+    if (FConfirmsPaste) Confirm();
+}
 
 void TEdit::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
@@ -65,8 +100,38 @@ void TEdit::mousePressEvent(QMouseEvent* event) {
 }
 
 void TEdit::mouseReleaseEvent(QMouseEvent* event) {
+    const QString before = text();
     QLineEdit::mouseReleaseEvent(event);
     if (EndsClick(FPressed, *this, *event)) emit Clicked(this);
+    // The middle button pastes the selection where the system has one.
+    if (event->button() == Qt::MiddleButton && text() != before) Pasted();
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+    const QString before = text();
+    QLineEdit::keyPressEvent(event);
+    if (event->matches(QKeySequence::Paste) && text() != before) Pasted();
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Connected after the menu's own paste, so it runs once the text is in.
+    if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste")))
+        connect(paste, &QAction::triggered, this, &TEdit::Pasted);
+    menu->popup(event->globalPos());
+}
+
+void TEdit::dropEvent(QDropEvent* event) {
+    QLineEdit::dropEvent(event);
+    if (event->isAccepted()) Pasted();
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // The focus has already moved on when the box hears of it.
+    const QWidget* next = QApplication::focusWidget();
+    if (isModified() && next != nullptr && next != this && next->window() == window()) Confirm();
 }
 
 void TAnchoring::Place(QWidget* control, const QRect& bounds, TAnchors anchors) {

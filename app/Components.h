@@ -21,7 +21,8 @@ protected:
 };
 
 // A picture that sizes itself to its image and reports clicks, pointer moves
-// over it and the pointer leaving it.
+// over it and the pointer leaving it. Given keyboard focus, it draws the focus
+// frame, and Space or Enter press it like a click.
 class TImage : public QLabel {
     Q_OBJECT
 public:
@@ -38,26 +39,41 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool FPressed = false;
 };
 
-// A single-line text box that reports clicks into it.
+// A single-line text box that reports clicks into it, and the user confirming
+// its text: Enter, or the focus moving on to another control of the window
+// after an edit (not to another window, such as a dialog the box opened).
 class TEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TEdit(QWidget* parent);
+    // A paste or a dropped text confirms the new text at once.
+    void SetConfirmsPaste(bool confirms) { FConfirmsPaste = confirms; }
 
 signals:
     void Clicked(QWidget* sender);
+    void Confirmed(QWidget* sender);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void Confirm();
+    void Pasted();
+
     bool FPressed = false;
+    bool FConfirmsPaste = false;
 };
 
 // The edges of its parent that a control keeps its distance to when the

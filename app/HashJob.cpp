@@ -1,19 +1,38 @@
 #include "HashJob.h"
 
+#include "StreamDigests.h"
+
+#include <algorithm>
+#include <numeric>
 #include <pthread.h>
 
-THashJob::THashJob(const THashClass& hashClass, std::string fileName)
-    : FWorker([this, &hashClass, fileName = std::move(fileName)] { Run(hashClass, fileName); }) {}
+std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& classes,
+                                         const std::string& fileName, IHashProgress* progress) {
+    if (classes.size() == 1)
+        return {classes.front()->CalcFile(fileName, &TFormat_HEX::ClassRef, progress)};
+    std::int32_t blocks = 1;
+    for (const THashClass* hashClass : classes)
+        blocks = std::lcm(blocks, hashClass->BlockSize);
+    const std::int32_t chunkSize = (std::max(StreamChunkSize, 1) + blocks - 1) / blocks * blocks;
+    TFileStream stream(fileName);
+    return CalcStreamDigests(classes, stream, TStreamReadMode::ExactSize, chunkSize,
+                             &TFormat_HEX::ClassRef, progress);
+}
+
+THashJob::THashJob(std::vector<const THashClass*> classes, std::string fileName)
+    : FWorker([this, classes = std::move(classes), fileName = std::move(fileName)] {
+          Run(classes, fileName);
+      }) {}
 
 THashJob::~THashJob() {
     Cancel();
     if (FWorker.joinable()) FWorker.join();
 }
 
-void THashJob::Run(const THashClass& hashClass, const std::string& fileName) {
+void THashJob::Run(const std::vector<const THashClass*>& classes, const std::string& fileName) {
     pthread_setname_np(pthread_self(), WorkerThreadName);
     try {
-        FDigest = hashClass.CalcFile(fileName, &TFormat_HEX::ClassRef, this);
+        FDigests = CalcFileDigests(classes, fileName, this);
     } catch (...) {
         FError = std::current_exception();
     }
@@ -51,9 +70,9 @@ THashJob::TProgress THashJob::Progress() const {
     return {FDone.load(std::memory_order_relaxed), FTotal.load(std::memory_order_relaxed)};
 }
 
-std::string THashJob::Result() {
+std::vector<std::string> THashJob::Result() {
     if (FWorker.joinable()) FWorker.join();
     if (FCancelled.load(std::memory_order_relaxed)) throw ECancelled();
     if (FError) std::rethrow_exception(FError);
-    return FDigest;
+    return FDigests;
 }

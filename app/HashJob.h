@@ -1,6 +1,7 @@
-// One file hashed on a worker thread, so that the thread that asked for it
-// stays free: the progress can be read at any time, a cancel stops the reading
-// before the next chunk, and the digest or the error comes back to the asker.
+// Files hashed for the window: one or several digests from one read, and a
+// worker thread that computes them, so that the thread that asked stays free:
+// the progress can be read at any time, a cancel stops the reading before the
+// next chunk, and the digests or the error come back to the asker.
 #pragma once
 
 #include "EngineHash.h"
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // A computation that the user stopped. It leaves a handler like an error does,
 // but there is nothing to report.
@@ -20,6 +22,19 @@ class ECancelled : public std::exception {
 public:
     const char* what() const noexcept override { return "Cancelled"; }
 };
+
+// The bytes the window's hashing reads per step (the engine's StreamChunkSize,
+// which its program sets): those vornsum reads, large enough that the cost of
+// each read and of each Calc call fades away.
+constexpr std::int32_t WindowStreamChunkSize = 256 * 1024;
+
+// The upper-case hexadecimal digest of fileName under each class, in their
+// order: a single class through its CalcFile; several from one read of the
+// file (CalcStreamDigests), in chunks of StreamChunkSize bytes rounded up to
+// whole blocks of every class.
+std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& classes,
+                                         const std::string& fileName,
+                                         IHashProgress* progress = nullptr);
 
 class THashJob : private IHashProgress {
 public:
@@ -34,8 +49,8 @@ public:
         std::int64_t Total; // bytes to hash; -1 until the file is open
     };
 
-    // Starts hashing fileName under hashClass into upper-case hexadecimal at once.
-    THashJob(const THashClass& hashClass, std::string fileName);
+    // Starts CalcFileDigests of fileName under classes at once.
+    THashJob(std::vector<const THashClass*> classes, std::string fileName);
     // A computation still running is cancelled; returns once the worker has ended.
     ~THashJob();
     THashJob(const THashJob&) = delete;
@@ -50,12 +65,12 @@ public:
     TProgress Progress() const;
     TClock::time_point Started() const { return FStarted; }
 
-    // Waits for the worker to end. The digest; the worker's error, rethrown;
+    // Waits for the worker to end. The digests; the worker's error, rethrown;
     // ECancelled after Cancel, even when the worker got to the end.
-    std::string Result();
+    std::vector<std::string> Result();
 
 private:
-    void Run(const THashClass& hashClass, const std::string& fileName);
+    void Run(const std::vector<const THashClass*>& classes, const std::string& fileName);
     // Before every chunk and once at the end, on the worker.
     void ReportProgress(std::int64_t start, std::int64_t end, std::int64_t position) override;
 
@@ -68,7 +83,7 @@ private:
     std::condition_variable FFinishedChanged;
     bool FFinished = false; // guarded by FMutex
     // Written by the worker before it ends, read after joining it.
-    std::string FDigest;
+    std::vector<std::string> FDigests;
     std::exception_ptr FError;
 
     std::thread FWorker; // last: starts once everything above exists

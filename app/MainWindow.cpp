@@ -6,18 +6,22 @@
 #include "platform/ProgramStart.h"
 
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <QTimer>
 
 namespace {
 
-// The window's client area at 96 pixels per inch; the design is never rescaled.
+// The window's client area at 96 pixels per inch. Sizes and positions are in
+// Qt's device-independent pixels: on a denser screen Qt scales the window.
 constexpr QSize ClientSize(571, 201);
 // Edit3's widths while the indicator is hidden and while it shows.
 constexpr int ExpectedWidthAlone = 415;
@@ -40,13 +44,16 @@ QFont WindowFont() {
     return font;
 }
 
-// One of the pictures built into the program, drawn at its own size.
+// One of the pictures built into the program, drawn at its own size and
+// sharp on the densest screen.
 QPixmap Picture(const QString& name, int size) {
     QSvgRenderer renderer(QStringLiteral(":/pictures/") + name);
-    QPixmap picture(size, size);
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap picture(QSize(size, size) * ratio);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    renderer.render(&painter);
+    renderer.render(&painter, QRectF(0, 0, size, size));
     return picture;
 }
 
@@ -62,7 +69,21 @@ QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The one local file, not a folder, that a drag carries, if that is all it carries.
+std::optional<QString> DraggedFile(const QMimeData* data) {
+    if (data == nullptr || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return std::nullopt;
+    const QString fileName = data->urls().front().toLocalFile();
+    if (QFileInfo(fileName).isDir()) return std::nullopt;
+    return fileName;
+}
+
 } // namespace
+
+std::optional<QString> CommandLineFile(const QStringList& arguments) {
+    if (arguments.size() < 2) return std::nullopt;
+    return QFileInfo(arguments[1]).absoluteFilePath();
+}
 
 QString ErrorBoxText(const QString& message) {
     if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
@@ -94,8 +115,9 @@ template <typename Handler> void TForm1::Guarded(Handler handler) {
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent), FController(
                            *this, [] { return BuildTitle(true, true); },
-                           [this](const THashAlgorithm& algorithm, const std::string& fileName) {
-                               return HashShowingProgress(*this, algorithm, fileName);
+                           [this](const std::vector<const THashAlgorithm*>& algorithms,
+                                  const std::string& fileName) {
+                               return HashShowingProgress(*this, algorithms, fileName);
                            }),
       FAnchoring(new TAnchoring(this)) {
     setObjectName(QStringLiteral("Form1"));
@@ -137,6 +159,9 @@ TForm1::TForm1(QWidget* parent)
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->SetPicture(Picture(QStringLiteral("Browse.svg"), 24));
     Image2->setToolTip(QStringLiteral("Browse a file"));
+    Image2->setAccessibleName(QStringLiteral("Browse a file"));
+    // Reached with Tab and pressed with Space or Enter; a click leaves the focus where it is.
+    Image2->setFocusPolicy(Qt::TabFocus);
     // Anchored right, unlike the original's left anchor: a widened window
     // would otherwise stretch Edit1 over the browse symbol.
     FAnchoring->Place(Image2, QRect(519, 54, 24, 24), AnchorRight);
@@ -167,21 +192,29 @@ TForm1::TForm1(QWidget* parent)
     // would end up under Edit3 in a widened window, hiding the result.
     FAnchoring->Place(Image3, QRect(519, 19, 24, 24), AnchorRight);
 
-    Edit3 = new QLineEdit(GroupBox2);
+    Edit3 = new TEdit(GroupBox2);
     Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->SetConfirmsPaste(true);
     FAnchoring->Place(Edit3, QRect(128, 21, ExpectedWidthBesideIndicator, 21), AnchorRight);
 
     ImageList1 = {Picture(QStringLiteral("Match.svg"), 24),
                   Picture(QStringLiteral("Mismatch.svg"), 24)};
 
     setTabOrder(ComboBox1, Edit1);
-    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit1, Image2);
+    setTabOrder(Image2, Edit2);
     setTabOrder(Edit2, Edit3);
     ComboBox1->setFocus();
+
+    setAcceptDrops(true);
+    for (QWidget* dropTarget : std::initializer_list<QWidget*>{this, Edit1, Edit2, Edit3})
+        dropTarget->installEventFilter(this);
 
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { Guarded([this] { ComboBox1Change(); }); });
     connect(Edit1, &TEdit::Clicked, this, [this] { Guarded([this] { Edit1Click(); }); });
+    connect(Edit1, &TEdit::Confirmed, this, [this] { Guarded([this] { Edit1Confirm(); }); });
+    connect(Edit3, &TEdit::Confirmed, this, [this] { Guarded([this] { Edit3Confirm(); }); });
     connect(Image2, &TImage::Clicked, this, [this] { Guarded([this] { Edit1Click(); }); });
     connect(Edit3, &QLineEdit::textChanged, this, [this] { Guarded([this] { Edit3Change(); }); });
     connect(Image1, &TImage::Clicked, this, [this] { Guarded([this] { Image1Click(); }); });
@@ -195,6 +228,41 @@ TForm1::TForm1(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     Guarded([this] { FormCreate(); });
+}
+
+void TForm1::Start(const QStringList& arguments) {
+    show();
+    if (const std::optional<QString> fileName = CommandLineFile(arguments))
+        QTimer::singleShot(0, this, [this, name = *fileName] { OpenFile(name); });
+}
+
+void TForm1::OpenFile(const QString& fileName) {
+    Guarded([&] { FController.OpenFile(fileName.toStdString()); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!DraggedFile(drag->mimeData())) break;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::optional<QString> fileName = DraggedFile(drop->mimeData());
+        if (!fileName) break;
+        drop->acceptProposedAction();
+        // Hashed once the drop has ended, so that the program the file came
+        // from is not kept waiting for it.
+        QTimer::singleShot(0, this, [this, name = *fileName] { OpenFile(name); });
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int TForm1::RunModal(QDialog& dialog) {
@@ -237,6 +305,14 @@ void TForm1::Edit1Click() {
 
 void TForm1::Edit3Change() {
     FController.Edit3Change();
+}
+
+void TForm1::Edit1Confirm() {
+    FController.Edit1Confirm();
+}
+
+void TForm1::Edit3Confirm() {
+    FController.Edit3Confirm();
 }
 
 void TForm1::Image1Click() {
@@ -288,12 +364,18 @@ std::string TForm1::ChosenFileName() {
     return FChosenFileName.toStdString();
 }
 
+void TForm1::SetChosenFileName(const std::string& fileName) {
+    FChosenFileName = ToQString(fileName);
+}
+
 void TForm1::SetComputedText(const std::string& text) {
     Edit2->setText(ToQString(text));
 }
 
 void TForm1::ShowIndicator(int iconIndex) {
     Image3->SetPicture(ImageList1.at(static_cast<std::size_t>(iconIndex)));
+    Image3->setAccessibleName(iconIndex == 0 ? QStringLiteral("Checksums match")
+                                             : QStringLiteral("Checksums do not match"));
     SetExpectedWidth(ExpectedWidthBesideIndicator);
     Image3->show();
 }
@@ -314,7 +396,11 @@ std::string TForm1::ExpectedText() {
 
 void TForm1::SetExpectedText(const std::string& text) {
     const QString newText = ToQString(text);
-    if (newText != Edit3->text()) Edit3->setText(newText);
+    if (newText == Edit3->text()) return;
+    // The upper-casing belongs to the user's edit, which is still to be confirmed.
+    const bool edited = Edit3->isModified();
+    Edit3->setText(newText);
+    Edit3->setModified(edited);
 }
 
 void TForm1::MoveExpectedCaretToEnd() {

@@ -22,10 +22,21 @@ QString ErrorBoxText(const QString& message);
 // without anything from its first ".", all letters after the first in lower case.
 QString ApplicationTitle(const QString& programFile);
 
+// The file named on a command line of the program, arguments[0] being the
+// program: its absolute name, if any.
+std::optional<QString> CommandLineFile(const QStringList& arguments);
+
 class TForm1 : public QWidget, private IChecksumView {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+
+    // Shows the window; a file named on the command line (arguments as
+    // CommandLineFile takes them) is then chosen and hashed, once the event
+    // loop runs.
+    void Start(const QStringList& arguments);
+    // A file named outside the open-file dialog, taken as if confirmed there.
+    void OpenFile(const QString& fileName);
 
 protected:
     // The two modal dialogs, the only parts that tests stand in for.
@@ -35,6 +46,9 @@ protected:
     // Runs a modal dialog of the window and gives the window the keyboard back
     // afterwards, which on X11 without a window manager nobody else does.
     int RunModal(QDialog& dialog);
+    // One local file dragged onto any control is a file drop; the window's own
+    // drops and those onto its text boxes come here first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Event handlers.
@@ -42,6 +56,8 @@ private:
     void ComboBox1Change();
     void Edit1Click();
     void Edit3Change();
+    void Edit1Confirm();
+    void Edit3Confirm();
     void Image1Click();
     void Image2MouseMove(QWidget* sender);
     void Image2MouseLeave(QWidget* sender);
@@ -59,6 +75,7 @@ private:
     void SetPathText(const std::string& text) override;
     bool ChooseFile() override;
     std::string ChosenFileName() override;
+    void SetChosenFileName(const std::string& fileName) override;
     void SetComputedText(const std::string& text) override;
     void ShowIndicator(int iconIndex) override;
     void HideIndicator() override;
@@ -84,7 +101,7 @@ private:
     TGroupBox* GroupBox2;
     QLabel* Label4;
     TImage* Image3;
-    QLineEdit* Edit3;
+    TEdit* Edit3;
     std::array<QPixmap, 2> ImageList1; // 0: match, 1: mismatch
     QString FChosenFileName;
 };

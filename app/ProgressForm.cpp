@@ -1,8 +1,8 @@
 #include "ProgressForm.h"
 
+#include "ChecksumController.h"
 #include "Components.h"
 #include "DurationText.h"
-#include "HashCatalog.h"
 #include "HashJob.h"
 
 #include <QCoreApplication>
@@ -92,7 +92,7 @@ QString ProgressFigures(std::int64_t done, std::int64_t total, double seconds) {
             DurationText(static_cast<double>(std::max<std::int64_t>(total - done, 0)) / rate)));
 }
 
-TProgressForm::TProgressForm(QWidget* parent, const QString& fileName, const QString& algorithm)
+TProgressForm::TProgressForm(QWidget* parent, const QString& fileName, const QString& algorithms)
     : QDialog(parent) {
     setObjectName(QStringLiteral("ProgressForm"));
     setWindowTitle(QStringLiteral("Calculating checksum"));
@@ -115,7 +115,7 @@ TProgressForm::TProgressForm(QWidget* parent, const QString& fileName, const QSt
     layout->addWidget(MakeLabel(this, "FileCaption", QStringLiteral("File:")), 0, 0);
     layout->addWidget(fileLabel, 0, 1);
     layout->addWidget(MakeLabel(this, "AlgorithmCaption", QStringLiteral("Algorithm:")), 1, 0);
-    layout->addWidget(MakeLabel(this, "AlgorithmLabel", algorithm), 1, 1);
+    layout->addWidget(MakeLabel(this, "AlgorithmLabel", algorithms), 1, 1);
     layout->addWidget(FBar, 2, 0, 1, 2);
     layout->addWidget(FFigures, 3, 0, 1, 2);
     layout->addWidget(buttons, 4, 0, 1, 2);
@@ -134,9 +134,9 @@ namespace {
 // Shows the progress until the job has finished or been cancelled, while the
 // rest of the window takes no input.
 void ShowProgressUntilDone(QWidget& window, THashJob& job, const QString& fileName,
-                           const QString& algorithm) {
+                           const QString& algorithms) {
     const TInputBlocker blocker(&window);
-    TProgressForm progress(&window, fileName, algorithm);
+    TProgressForm progress(&window, fileName, algorithms);
     QEventLoop loop;
     auto showProgress = [&] {
         const THashJob::TProgress now = job.Progress();
@@ -171,12 +171,16 @@ void ShowProgressUntilDone(QWidget& window, THashJob& job, const QString& fileNa
 
 } // namespace
 
-std::string HashShowingProgress(QWidget& window, const THashAlgorithm& algorithm,
-                                const std::string& fileName) {
-    THashJob job(*algorithm.Class, fileName);
+std::vector<std::string> HashShowingProgress(QWidget& window,
+                                             const std::vector<const THashAlgorithm*>& algorithms,
+                                             const std::string& fileName) {
+    QStringList names;
+    for (const THashAlgorithm* algorithm : algorithms)
+        names << QString::fromLatin1(algorithm->Name);
+    THashJob job(ClassesOf(algorithms), fileName);
     // Below the delay the window simply waits, as if it hashed by itself.
     if (!job.WaitFor(ProgressDelay))
         ShowProgressUntilDone(window, job, QString::fromStdString(fileName),
-                              QString::fromLatin1(algorithm.Name));
+                              names.join(QStringLiteral(", ")));
     return job.Result();
 }

@@ -7,17 +7,19 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
 struct THashAlgorithm;
 
-// The window's file hasher: the file is hashed on a worker thread; a
-// computation that takes longer than a moment shows its progress over window,
-// and meanwhile the rest of window takes no input. Errors, and a cancel
-// by the user (ECancelled), leave it as exceptions.
-std::string HashShowingProgress(QWidget& window, const THashAlgorithm& algorithm,
-                                const std::string& fileName);
+// The window's file hasher: the file is hashed under the algorithms on a
+// worker thread; a computation that takes longer than a moment shows its
+// progress over window, and meanwhile the rest of window takes no input.
+// Errors, and a cancel by the user (ECancelled), leave it as exceptions.
+std::vector<std::string> HashShowingProgress(QWidget& window,
+                                             const std::vector<const THashAlgorithm*>& algorithms,
+                                             const std::string& fileName);
 
 // "12.3 MB/s, 1:23 left" for done of total bytes after seconds; empty before
 // anything has been hashed.
@@ -25,7 +27,8 @@ QString ProgressFigures(std::int64_t done, std::int64_t total, double seconds);
 
 class TProgressForm : public QDialog {
 public:
-    TProgressForm(QWidget* parent, const QString& fileName, const QString& algorithm);
+    // algorithms: the names of those computed, separated by commas.
+    TProgressForm(QWidget* parent, const QString& fileName, const QString& algorithms);
     void ShowProgress(std::int64_t done, std::int64_t total, double seconds);
 
 private:

@@ -1,4 +1,6 @@
-// The verifier's start: the application object, the main window, the message loop.
+// The verifier's start: the application object, the main window, the message
+// loop. "VornChecksumVerifier [FILE]" opens with FILE chosen and hashed.
+#include "HashJob.h"
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -49,12 +51,11 @@ int main(int argc, char* argv[]) {
                    stderr);
         return 1;
     }
-    // One pixel of the design is one pixel of the screen, whatever its density.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    StreamChunkSize = WindowStreamChunkSize;
 
     QApplication application(argc, argv);
     QuitOnTerminationSignals(application);
     TForm1 Form1;
-    Form1.show();
+    Form1.Start(QApplication::arguments());
     return application.exec();
 }

@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     libgtest-dev libgmock-dev libssl-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev shared-mime-info
-    xvfb xauth fonts-dejavu-core fonts-wine
+    xvfb xauth fonts-dejavu-core fonts-wine desktop-file-utils
 )
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(libbenchmark-dev libcrypto++-dev libmhash-dev librhash-dev

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 namespace {
 
 const std::string Md5OfAbc = "900150983CD24FB0D6963F7D28E17F72";
@@ -54,6 +56,10 @@ public:
         return ConfirmDialog;
     }
     std::string ChosenFileName() override { return ConfirmedFile; }
+    void SetChosenFileName(const std::string& fileName) override {
+        Calls.push_back("SetChosenFileName " + fileName);
+        ConfirmedFile = fileName;
+    }
     void SetComputedText(const std::string& text) override {
         Calls.push_back("SetComputedText " + text);
         Computed = text;
@@ -85,9 +91,27 @@ public:
     }
 };
 
+// The digest of "abc" under the algorithm of that display name.
+std::string DigestOfAbc(const char* name) {
+    return HexDigest(*FindHashAlgorithm(name)->Class, "abc");
+}
+
 class ChecksumControllerTest : public testing::Test {
 protected:
-    ChecksumControllerTest() : Abc("abc", "abc.txt"), Controller(View, [] { return "Title"; }) {
+    ChecksumControllerTest()
+        : Abc("abc", "abc.txt"),
+          Controller(
+              View, [] { return "Title"; },
+              [this](const std::vector<const THashAlgorithm*>& algorithms,
+                     const std::string& fileName) {
+                  Reads.push_back(std::accumulate(
+                      algorithms.begin() + 1, algorithms.end(), std::string(algorithms[0]->Name),
+                      [](std::string names, const THashAlgorithm* algorithm) {
+                          return names + " " + algorithm->Name;
+                      }));
+                  if (Reads.size() == CancelledRead) throw ECancelled();
+                  return HashFileHere(algorithms, fileName);
+              }) {
         View.Controller = &Controller;
         Controller.FormCreate();
         View.Calls.clear();
@@ -103,6 +127,10 @@ protected:
         Controller.Edit1Click();
     }
 
+    // Each read of a file: the names of the algorithms computed from it together.
+    std::vector<std::string> Reads;
+    // The read, counted from 1, that the user cancels; 0 for none.
+    std::size_t CancelledRead = 0;
     TFakeView View;
     TempFile Abc;
     TChecksumController Controller;
@@ -177,6 +205,37 @@ TEST_F(ChecksumControllerTest, ATypedPathWithNoFileEverConfirmedShowsTheOpenErro
     } catch (const std::exception& error) {
         EXPECT_STREQ(error.what(), "Datei  kann nicht geöffnet werden. No such file or directory");
     }
+    EXPECT_EQ(View.Calls, (std::vector<std::string>{"SetComputedText ", "HideIndicator"}));
+}
+
+TEST_F(ChecksumControllerTest, ATypedPathConfirmedIsChosenAndHashed) {
+    View.Selected = Md5Row;
+    ChooseFile(Abc.Path());
+    View.Type(Md5OfAbc);
+    TempFile empty("", "typed.bin");
+    View.Path = empty.Path();
+    View.Calls.clear();
+    Controller.Edit1Confirm();
+    const std::vector<std::string> calls = {"SetChosenFileName " + empty.Path(),
+                                            "SetPathText " + empty.Path(),
+                                            "SetComputedText " + Md5OfEmpty, "ShowIndicator 1"};
+    EXPECT_EQ(View.Calls, calls);
+    // From now on the typed file is the chosen one.
+    PickAlgorithm(Md4Row);
+    EXPECT_EQ(View.Computed, HexDigest(*FindHashAlgorithm("MD4")->Class, ""));
+
+    // A name that cannot be opened leaves no verdict behind.
+    const std::string missing = Abc.Folder().string() + "/missing.iso";
+    View.Path = missing;
+    EXPECT_THROW(Controller.Edit1Confirm(), EFOpenError);
+    EXPECT_EQ(View.ConfirmedFile, missing);
+    EXPECT_TRUE(View.Computed.empty());
+    EXPECT_EQ(View.Indicator, -1);
+
+    // An emptied box names no file.
+    View.Path = " ";
+    View.Calls.clear();
+    Controller.Edit1Confirm();
     EXPECT_TRUE(View.Calls.empty());
 }
 
@@ -249,18 +308,180 @@ TEST_F(ChecksumControllerTest, ClearingTheExpectedBoxLeavesTheLastIcon) {
     EXPECT_TRUE(Controller.Checksum().b.empty());
 }
 
-TEST_F(ChecksumControllerTest, AnOpenErrorLeavesThePreviousResultButShowsTheNewPath) {
+TEST_F(ChecksumControllerTest, AnOpenErrorClearsTheResultAndShowsTheNewPath) {
     View.Selected = Md5Row;
     ChooseFile(Abc.Path());
     View.Type(Md5OfAbc);
     View.Calls.clear();
     const std::string missing = Abc.Folder().string() + "/missing.iso";
     EXPECT_THROW(ChooseFile(missing), EFOpenError);
-    EXPECT_EQ(View.Calls, (std::vector<std::string>{"ChooseFile", "SetPathText " + missing}));
-    EXPECT_EQ(Controller.Checksum().a, Md5OfAbc);
-    EXPECT_EQ(View.Computed, Md5OfAbc);
-    EXPECT_EQ(View.Indicator, 0);
+    const std::vector<std::string> calls = {"ChooseFile", "SetPathText " + missing,
+                                            "SetComputedText ", "HideIndicator"};
+    EXPECT_EQ(View.Calls, calls);
+    EXPECT_TRUE(Controller.Checksum().a.empty());
+    EXPECT_EQ(Controller.Checksum().b, Md5OfAbc);
     EXPECT_EQ(View.Path, missing);
+    // Nothing the missing file never gave can match.
+    View.Type("");
+    View.Type(Md5OfAbc);
+    EXPECT_EQ(View.Indicator, -1);
+}
+
+TEST_F(ChecksumControllerTest, TheAlgorithmOfAConfirmedChecksumIsSearchedFor) {
+    const std::string wrong64(64, 'A');
+    const std::string legacy32 = "MD2 MD4 RipeMD128 Haval128 Square Snefru128";
+    const std::string legacy64 = "RipeMD256 Haval256 Panama Snefru256";
+    const struct {
+        const char* Name;
+        const char* Selected;
+        std::string Expected;
+        bool TypedFirst; // confirmed before the file is chosen
+        std::vector<std::string> Reads;
+        const char* SelectedAtEnd;
+        std::string Computed;
+        int Icon;
+    } cases[] = {
+        {"a frequent one in the first read",
+         "MD2",
+         DigestOfAbc("SHA256"),
+         false,
+         {"MD2", "SHA256"},
+         "SHA256",
+         DigestOfAbc("SHA256"),
+         0},
+        {"the selected one cannot give the length: not computed",
+         "MD2",
+         DigestOfAbc("SHA256"),
+         true,
+         {"SHA256"},
+         "SHA256",
+         DigestOfAbc("SHA256"),
+         0},
+        {"a legacy one in the second read",
+         "MD2",
+         DigestOfAbc("Haval256"),
+         false,
+         {"MD2", "SHA256", legacy64},
+         "Haval256",
+         DigestOfAbc("Haval256"),
+         0},
+        {"no frequent one of that length",
+         "MD5",
+         DigestOfAbc("MD4"),
+         false,
+         {"MD5", legacy32},
+         "MD4",
+         DigestOfAbc("MD4"),
+         0},
+        {"none matches",
+         "MD2",
+         wrong64,
+         false,
+         {"MD2", "SHA256", legacy64},
+         "MD2",
+         DigestOfAbc("MD2"),
+         1},
+        {"none matches and none of that length computed",
+         "MD2",
+         wrong64,
+         true,
+         {"SHA256", legacy64},
+         "MD2",
+         "",
+         1},
+        {"the selected one matches",
+         "SHA256",
+         DigestOfAbc("SHA256"),
+         true,
+         {"SHA256"},
+         "SHA256",
+         DigestOfAbc("SHA256"),
+         0},
+        {"incomplete",
+         "MD2",
+         DigestOfAbc("SHA256").substr(1),
+         false,
+         {"MD2"},
+         "MD2",
+         DigestOfAbc("MD2"),
+         1},
+        {"not hexadecimal",
+         "MD2",
+         DigestOfAbc("SHA256").substr(1) + "G",
+         false,
+         {"MD2"},
+         "MD2",
+         DigestOfAbc("MD2"),
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Reads.clear();
+        View.ConfirmedFile.clear();
+        View.Path.clear();
+        View.Type("");
+        View.Selected = static_cast<int>(FindHashAlgorithm(c.Selected) - HashAlgorithms.data());
+        auto confirmExpected = [&] {
+            View.Type(c.Expected); // typing alone reads nothing
+            Controller.Edit3Confirm();
+        };
+        if (c.TypedFirst) {
+            confirmExpected();
+            EXPECT_TRUE(Reads.empty()); // no file yet
+            ChooseFile(Abc.Path());
+        } else {
+            ChooseFile(Abc.Path());
+            confirmExpected();
+        }
+        EXPECT_EQ(Reads, c.Reads);
+        EXPECT_EQ(View.Algorithms.at(View.Selected), c.SelectedAtEnd);
+        EXPECT_EQ(View.Computed, c.Computed);
+        EXPECT_EQ(View.Indicator, c.Icon);
+        // Confirmed again, a match is not searched for again.
+        Reads.clear();
+        Controller.Edit3Confirm();
+        if (c.Icon == 0) {
+            EXPECT_TRUE(Reads.empty());
+        }
+    }
+}
+
+TEST_F(ChecksumControllerTest, PickingAnAlgorithmNeverSearches) {
+    View.Selected = 0; // MD2
+    ChooseFile(Abc.Path());
+    View.Type(DigestOfAbc("SHA256"));
+    PickAlgorithm(Md5Row);
+    EXPECT_EQ(Reads, (std::vector<std::string>{"MD2", "MD5"}));
+    EXPECT_EQ(View.Selected, Md5Row);
+    EXPECT_EQ(View.Indicator, 1);
+}
+
+TEST_F(ChecksumControllerTest, ACancelledSearchKeepsTheUsersAlgorithmDigestAndMismatch) {
+    View.Selected = 0; // MD2
+    ChooseFile(Abc.Path());
+    View.Type(DigestOfAbc("Haval256"));
+    for (std::size_t cancelled : {2, 3}) { // the first read of the search, then the second
+        Reads.resize(1);
+        CancelledRead = cancelled;
+        View.Calls.clear();
+        EXPECT_THROW(Controller.Edit3Confirm(), ECancelled);
+        EXPECT_EQ(Reads.size(), cancelled);
+        EXPECT_TRUE(View.Calls.empty());
+        EXPECT_EQ(View.Selected, 0);
+        EXPECT_EQ(Controller.Checksum().a, DigestOfAbc("MD2"));
+        EXPECT_EQ(View.Indicator, 1);
+    }
+}
+
+TEST_F(ChecksumControllerTest, AFileOpenedFromOutsideTheDialogIsChosenAndSearched) {
+    View.Selected = 0; // MD2
+    View.Type(DigestOfAbc("SHA1"));
+    Controller.OpenFile(Abc.Path());
+    EXPECT_EQ(View.ConfirmedFile, Abc.Path());
+    EXPECT_EQ(View.Path, Abc.Path());
+    EXPECT_EQ(Reads, std::vector<std::string>{"SHA1"});
+    EXPECT_EQ(View.Computed, DigestOfAbc("SHA1"));
+    EXPECT_EQ(View.Indicator, 0);
 }
 
 TEST(FileHasherTest, EveryComputationGoesThroughTheHasherWithTheRowAndTheConfirmedFile) {
@@ -269,10 +490,10 @@ TEST(FileHasherTest, EveryComputationGoesThroughTheHasherWithTheRowAndTheConfirm
     bool cancel = false;
     TChecksumController controller(
         view, [] { return "Title"; },
-        [&](const THashAlgorithm& algorithm, const std::string& fileName) {
-            asked.push_back(std::string(algorithm.Name) + " " + fileName);
+        [&](const std::vector<const THashAlgorithm*>& algorithms, const std::string& fileName) {
+            asked.push_back(std::string(algorithms.at(0)->Name) + " " + fileName);
             if (cancel) throw ECancelled();
-            return Md5OfAbc;
+            return std::vector{Md5OfAbc};
         });
     view.Controller = &controller;
     controller.FormCreate();
@@ -285,18 +506,26 @@ TEST(FileHasherTest, EveryComputationGoesThroughTheHasherWithTheRowAndTheConfirm
     view.Selected = Md4Row;
     view.Calls.clear();
 
-    // A cancelled computation leaves the handler like an error: nothing changes.
+    // A cancelled computation leaves the handler like an error, and nothing
+    // shows a verdict until a file is hashed again.
     cancel = true;
     EXPECT_THROW(controller.ComboBox1Change(), ECancelled);
+    EXPECT_EQ(view.Calls, (std::vector<std::string>{"SetComputedText ", "HideIndicator"}));
+    EXPECT_TRUE(controller.Checksum().a.empty());
+    view.Calls.clear();
+    view.Selected = Md5Row;
     view.DialogFile = "/files/other.iso";
     EXPECT_THROW(controller.Edit1Click(), ECancelled);
     const std::vector<std::string> expectedAsked = {"MD5 /files/abc.txt", "MD4 /files/abc.txt",
-                                                    "MD4 /files/other.iso"};
+                                                    "MD5 /files/other.iso"};
     EXPECT_EQ(asked, expectedAsked);
-    EXPECT_EQ(view.Calls, (std::vector<std::string>{"ChooseFile", "SetPathText /files/other.iso"}));
-    EXPECT_EQ(controller.Checksum().a, Md5OfAbc);
-    EXPECT_EQ(view.Computed, Md5OfAbc);
-    EXPECT_EQ(view.Indicator, 0);
+    const std::vector<std::string> calls = {"ChooseFile", "SetPathText /files/other.iso",
+                                            "SetComputedText ", "HideIndicator"};
+    EXPECT_EQ(view.Calls, calls);
+    EXPECT_TRUE(controller.Checksum().a.empty());
+    EXPECT_EQ(controller.Checksum().b, Md5OfAbc);
+    view.Type(Md5OfAbc + " ");
+    EXPECT_EQ(view.Indicator, -1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The worker that hashes a file for the window: its result, its errors, and
-// a cancel from the asking thread. Built under ThreadSanitizer as well.
+// a cancel from the asking thread; several digests from one read. Built under
+// ThreadSanitizer as well.
 #include "HashJob.h"
 #include "../engine/TestSupport.h"
 #include "HashCatalog.h"
@@ -51,8 +52,8 @@ TEST(HashJobTest, GivesTheDigestOfCalcFileAndReportsTheWholeFile) {
     for (std::size_t size : {std::size_t{0}, std::size_t{3}, std::size_t{20000}}) {
         const std::string message = PatternMessage(size);
         TempFile file(message);
-        THashJob job(MD5, file.Path());
-        EXPECT_EQ(job.Result(), HexDigest(MD5, message)) << size;
+        THashJob job({&MD5}, file.Path());
+        EXPECT_EQ(job.Result(), std::vector{HexDigest(MD5, message)}) << size;
         EXPECT_TRUE(job.Finished());
         const THashJob::TProgress progress = job.Progress();
         EXPECT_EQ(progress.Done, static_cast<std::int64_t>(size));
@@ -60,10 +61,31 @@ TEST(HashJobTest, GivesTheDigestOfCalcFileAndReportsTheWholeFile) {
     }
 }
 
+TEST(HashJobTest, SeveralClassesGiveEachClasssDigestFromOneRead) {
+    // Block sizes of 16, 48 and 128 bytes; the largest file spans several
+    // chunks, the read size not being a multiple of 48.
+    const std::vector<const THashClass*> classes = {&MD2, FindHashAlgorithm("Snefru128")->Class,
+                                                    FindHashAlgorithm("SHA512")->Class};
+    for (std::int32_t chunkSize : {8192, 1000}) {
+        StreamChunkSize = chunkSize;
+        for (std::size_t size : {std::size_t{0}, std::size_t{47}, std::size_t{70000}}) {
+            const std::string message = PatternMessage(size);
+            TempFile file(message);
+            THashJob job(classes, file.Path());
+            std::vector<std::string> expected;
+            for (const THashClass* hashClass : classes)
+                expected.push_back(HexDigest(*hashClass, message));
+            EXPECT_EQ(job.Result(), expected) << chunkSize << " " << size;
+            EXPECT_EQ(job.Progress().Done, static_cast<std::int64_t>(size));
+        }
+    }
+    StreamChunkSize = 8192;
+}
+
 TEST(HashJobTest, TheWorkersErrorComesBackWithItsTypeAndMessage) {
     TempFile file("abc");
     const std::string missing = file.Folder().string() + "/missing.iso";
-    THashJob job(MD5, missing);
+    THashJob job({&MD5}, missing);
     EXPECT_TRUE(job.WaitFor(60s));
     try {
         job.Result();
@@ -83,7 +105,7 @@ TEST(HashJobTest, CancelStopsTheReadingAndReleasesTheEngineWiped) {
         releasedWiped.push_back(std::all_of(bytes, bytes + size, [](auto b) { return b == 0; }));
     });
     TSparseFile file(SlowSize);
-    THashJob job(MD2, file.Path());
+    THashJob job({&MD2}, file.Path());
     EXPECT_FALSE(job.WaitFor(1ms));
     WaitForProgress(job);
     job.Cancel();
@@ -102,7 +124,7 @@ TEST(HashJobTest, CancelStopsTheReadingAndReleasesTheEngineWiped) {
 TEST(HashJobTest, ACancelThatComesAfterTheEndStillCancels) {
     // The user asked to stop: the result must not appear after all.
     TempFile file("abc");
-    THashJob job(MD5, file.Path());
+    THashJob job({&MD5}, file.Path());
     ASSERT_TRUE(job.WaitFor(60s));
     job.Cancel();
     EXPECT_THROW(job.Result(), ECancelled);
@@ -111,7 +133,7 @@ TEST(HashJobTest, ACancelThatComesAfterTheEndStillCancels) {
 TEST(HashJobTest, ARunningJobThatGoesAwayTakesItsWorkerWithIt) {
     TSparseFile file(SlowSize);
     {
-        THashJob job(MD2, file.Path());
+        THashJob job({&MD2}, file.Path());
         WaitForProgress(job);
         EXPECT_EQ(WorkerThreads(), 1);
         EXPECT_FALSE(job.Finished());

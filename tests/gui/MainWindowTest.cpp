@@ -5,10 +5,14 @@
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +24,10 @@ namespace {
 
 const QString Md5OfAbc = QStringLiteral("900150983CD24FB0D6963F7D28E17F72");
 const QString Md4OfAbc = QStringLiteral("A448017AAF21D8525FC10AE87AA6729D");
+const QString Sha256OfAbc =
+    QStringLiteral("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+constexpr int MD5Row = 2;
+constexpr int SHA256Row = 9;
 
 // The share of a picture's pixels that are clearly green and clearly red.
 struct TColours {
@@ -57,6 +65,7 @@ private slots:
     void textsAndTooltips();
     void pictures();
     void tabOrder();
+    void browsePicturePressedByKeys();
     void matchAndMismatch();
     void expectedTypedBeforeTheFile();
     void lowerCaseTypedInsideTurnsUpperWithCaretAtEnd();
@@ -64,6 +73,12 @@ private slots:
     void cancelledDialogChangesNothing();
     void handCursorOverTheClickablePicturesOnly();
     void errorIsShownAndTheWindowWorksOn();
+    void typedPathIsTakenOnEnterOrLeavingTheBox();
+    void algorithmOfAnEnteredChecksumIsFound();
+    void pastedChecksumIsSearchedAtOnce();
+    void dropOfAFileOntoAnyControl();
+    void dropOfTextOntoTheExpectedBox();
+    void fileNamedOnTheCommandLine();
     void realErrorBox();
     void realOpenDialog();
     void errorBoxText_data();
@@ -76,7 +91,28 @@ private slots:
     void builtProgramCarriesItsVersion();
 
 private:
+    // Drags data over control and drops it there, as the window system
+    // delivers it; whether the window accepted the drop.
+    bool DropOn(QWidget* control, const QMimeData& data);
+    void ActivateWindow();
 };
+
+bool MainWindowTest::DropOn(QWidget* control, const QMimeData& data) {
+    QWindow* window = FForm->windowHandle();
+    const QPointF position = control->mapTo(FForm.get(), control->rect().center());
+    QDragEnterEvent enter(position.toPoint(), Qt::CopyAction | Qt::LinkAction, &data,
+                          Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(position, enter.dropAction(), &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
+}
+
+void MainWindowTest::ActivateWindow() {
+    FForm->activateWindow();
+    if (!QTest::qWaitForWindowActive(FForm.get())) qFatal("the window did not become active");
+}
 
 void MainWindowTest::init() {
     OpenWindow();
@@ -190,13 +226,28 @@ void MainWindowTest::pictures() {
 }
 
 void MainWindowTest::tabOrder() {
-    FForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    ActivateWindow();
     QCOMPARE(QApplication::focusWidget(), Child<QWidget>("ComboBox1"));
-    for (const char* next : {"Edit1", "Edit2", "Edit3", "ComboBox1"}) {
+    for (const char* next : {"Edit1", "Image2", "Edit2", "Edit3", "ComboBox1"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(next));
     }
+}
+
+void MainWindowTest::browsePicturePressedByKeys() {
+    const QString file = WriteFile("abc.txt", "abc");
+    SelectAlgorithmByKeys(MD5Row);
+    auto* image2 = Child<QLabel>("Image2");
+    QCOMPARE(image2->accessibleName(), QStringLiteral("Browse a file"));
+    int runs = 0;
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        FForm->DialogAnswers.push_back(file);
+        QTest::keyClick(image2, key);
+        QCOMPARE(FForm->DialogRuns, ++runs);
+    }
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), Md5OfAbc);
+    QTest::keyClick(image2, Qt::Key_A);
+    QCOMPARE(FForm->DialogRuns, runs);
 }
 
 void MainWindowTest::matchAndMismatch() {
@@ -216,10 +267,12 @@ void MainWindowTest::matchAndMismatch() {
     QCOMPARE(image3->geometry(), QRect(519, 19, 24, 24));
     QCOMPARE(edit3->geometry(), QRect(128, 21, 379, 21));
     QVERIFY(Colours(image3->pixmap()).Green > 0.3);
+    QCOMPARE(image3->accessibleName(), QStringLiteral("Checksums match"));
 
     SelectAlgorithmByKeys(1); // MD4: the same file again, now a mismatch
     QCOMPARE(Child<QLineEdit>("Edit2")->text(), Md4OfAbc);
     QVERIFY(Colours(image3->pixmap()).Red > 0.3);
+    QCOMPARE(image3->accessibleName(), QStringLiteral("Checksums do not match"));
     QCOMPARE(edit3->width(), 379);
 
     // Clearing the expected box leaves the last icon.
@@ -307,15 +360,154 @@ void MainWindowTest::errorIsShownAndTheWindowWorksOn() {
     QCOMPARE(FForm->ErrorBoxes[0].Text,
              QStringLiteral("Datei %1 kann nicht geöffnet werden. No such file or directory.")
                  .arg(missing));
-    // The path box already shows the new name; the result and the icon are the previous ones.
+    // The path box already shows the new name; no digest and no verdict are left.
     QCOMPARE(Child<QLineEdit>("Edit1")->text(), missing);
-    QCOMPARE(Child<QLineEdit>("Edit2")->text(), Md5OfAbc);
-    QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
+    QVERIFY(Child<QLineEdit>("Edit2")->text().isEmpty());
+    QVERIFY(!Child<QLabel>("Image3")->isVisible());
+    QCOMPARE(Child<QLineEdit>("Edit3")->width(), 415);
+    Child<QLineEdit>("Edit3")->clear();
+    QTest::keyClicks(Child<QLineEdit>("Edit3"), Md5OfAbc);
+    QVERIFY(!Child<QLabel>("Image3")->isVisible());
 
     ChooseFileByClick(WriteFile("empty.bin", ""));
     QCOMPARE(Child<QLineEdit>("Edit2")->text(), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
     QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Red > 0.3);
     QCOMPARE(FForm->ErrorBoxes.size(), std::size_t(1));
+}
+
+void MainWindowTest::typedPathIsTakenOnEnterOrLeavingTheBox() {
+    ActivateWindow();
+    SelectAlgorithmByKeys(MD5Row);
+    auto* edit1 = Child<QLineEdit>("Edit1");
+    auto* edit2 = Child<QLineEdit>("Edit2");
+    edit1->setFocus();
+    QTest::keyClicks(edit1, WriteFile("abc.txt", "abc"));
+    QVERIFY(edit2->text().isEmpty()); // typing alone takes nothing
+    QTest::keyClick(edit1, Qt::Key_Return);
+    QCOMPARE(edit2->text(), Md5OfAbc);
+
+    // Leaving the edited box for another control takes the name too.
+    const QString empty = WriteFile("empty.bin", "");
+    edit1->selectAll();
+    QTest::keyClicks(edit1, empty);
+    QTest::keyClick(edit1, Qt::Key_Tab);
+    QCOMPARE(edit2->text(), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+    // Picking another algorithm hashes the file the box names.
+    SelectAlgorithmByKeys(1);
+    QCOMPARE(edit2->text(), QStringLiteral("31D6CFE0D16AE931B73C59D7E0C089C0"));
+
+    // The focus moving to the open-file dialog that a click starts takes nothing.
+    FForm->ShowRealOpenDialog = true;
+    edit1->setFocus();
+    edit1->selectAll();
+    QTest::keyClicks(edit1, FFolder->filePath(QStringLiteral("not-yet.iso")));
+    QTimer::singleShot(0, this, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    QTest::mouseClick(edit1, Qt::LeftButton);
+    QCOMPARE(FForm->DialogRuns, 1);
+    QVERIFY(FForm->ErrorBoxes.empty());
+    QCOMPARE(edit2->text(), QStringLiteral("31D6CFE0D16AE931B73C59D7E0C089C0"));
+    QCOMPARE(FForm->DialogRuns, 1);
+
+    // A name that cannot be opened: the error, and no digest or verdict left.
+    QTest::keyClick(edit1, Qt::Key_Return);
+    QCOMPARE(FForm->ErrorBoxes.size(), std::size_t(1));
+    QVERIFY(edit2->text().isEmpty());
+    QVERIFY(!Child<QLabel>("Image3")->isVisible());
+}
+
+void MainWindowTest::algorithmOfAnEnteredChecksumIsFound() {
+    const QString file = WriteFile("abc.txt", "abc");
+    ChooseFileByClick(file); // MD2, the first entry
+    auto* edit3 = Child<QLineEdit>("Edit3");
+    auto* image3 = Child<QLabel>("Image3");
+    const struct {
+        QString Typed;
+        int Row;
+        QString Computed;
+        bool Match;
+    } entries[] = {
+        {QString(64, u'0'), 0, QStringLiteral("DA853B0D3F88D99B30283A69E6DED6BB"), false},
+        {Sha256OfAbc.toLower(), SHA256Row, Sha256OfAbc, true},
+    };
+    for (const auto& entry : entries) {
+        edit3->selectAll();
+        QTest::keyClicks(edit3, entry.Typed);
+        QTest::keyClick(edit3, Qt::Key_Return);
+        QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), entry.Row);
+        QCOMPARE(Child<QLineEdit>("Edit2")->text(), entry.Computed);
+        QVERIFY(image3->isVisible());
+        QCOMPARE(Colours(image3->pixmap()).Green > 0.3, entry.Match);
+    }
+}
+
+void MainWindowTest::pastedChecksumIsSearchedAtOnce() {
+    ChooseFileByClick(WriteFile("abc.txt", "abc"));
+    QGuiApplication::clipboard()->setText(Sha256OfAbc);
+    QTest::keySequence(Child<QLineEdit>("Edit3"), QKeySequence::Paste);
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), SHA256Row);
+    QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
+}
+
+void MainWindowTest::dropOfAFileOntoAnyControl() {
+    SelectAlgorithmByKeys(MD5Row);
+    const QString abc = WriteFile("abc.txt", "abc");
+    const QString empty = WriteFile("empty.bin", "");
+    auto* edit1 = Child<QLineEdit>("Edit1");
+    auto* edit2 = Child<QLineEdit>("Edit2");
+    for (const char* target : {"Label1", "ComboBox1", "Edit1", "Edit2", "Edit3", "Image3"}) {
+        const QString file = edit1->text() == abc ? empty : abc;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        data.setText(file); // as file managers offer it beside the address
+        QVERIFY2(DropOn(Child<QWidget>(target), data), target);
+        QTRY_COMPARE(edit1->text(), file);
+        QCOMPARE(edit2->text(),
+                 file == abc ? Md5OfAbc : QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+        QVERIFY(Child<QLineEdit>("Edit3")->text().isEmpty());
+    }
+    QCOMPARE(FForm->DialogRuns, 0);
+
+    // Several files, or a folder, are no file drop.
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(abc), QUrl::fromLocalFile(empty)});
+    QVERIFY(!DropOn(Child<QWidget>("Label1"), two));
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(FFolder->path())});
+    QVERIFY(!DropOn(Child<QWidget>("Label1"), folder));
+}
+
+void MainWindowTest::dropOfTextOntoTheExpectedBox() {
+    ChooseFileByClick(WriteFile("abc.txt", "abc")); // MD2
+    QMimeData text;
+    text.setText(Sha256OfAbc.toLower());
+    QVERIFY(DropOn(Child<QWidget>("Edit3"), text));
+    QCOMPARE(Child<QLineEdit>("Edit3")->text(), Sha256OfAbc);
+    // A dropped checksum is searched for at once, as a pasted one.
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), SHA256Row);
+    QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
+}
+
+void MainWindowTest::fileNamedOnTheCommandLine() {
+    WriteFile("abc.txt", "abc");
+    const QString started = QDir::currentPath();
+    QDir::setCurrent(FFolder->path());
+    FForm->Start({QStringLiteral("VornChecksumVerifier"), QStringLiteral("abc.txt")});
+    QDir::setCurrent(started);
+    QTRY_COMPARE(Child<QLineEdit>("Edit2")->text(),
+                 QStringLiteral("DA853B0D3F88D99B30283A69E6DED6BB"));
+    QCOMPARE(Child<QLineEdit>("Edit1")->text(), FFolder->filePath(QStringLiteral("abc.txt")));
+
+    // Without one nothing is hashed.
+    CloseWindow();
+    OpenWindow();
+    FForm->Start({QStringLiteral("VornChecksumVerifier")});
+    QTest::qWait(50);
+    QVERIFY(Child<QLineEdit>("Edit1")->text().isEmpty());
+    QVERIFY(Child<QLineEdit>("Edit2")->text().isEmpty());
+    QCOMPARE(FForm->DialogRuns, 0);
 }
 
 void MainWindowTest::realErrorBox() {

@@ -109,6 +109,7 @@ private slots:
     void aSlowComputationShowsItsProgressAndTheWindowStaysAlive();
     void aComputationThatOutlastsTheDelayDeliversItsResult();
     void closingTheProgressWindowCancels();
+    void theAlgorithmSearchShowsItsProgressAndCancels();
     void anErrorOnTheWorkerReachesTheErrorBox();
     void quittingInTheMiddle_data();
     void quittingInTheMiddle();
@@ -219,16 +220,16 @@ void ProgressTest::aSlowComputationShowsItsProgressAndTheWindowStaysAlive() {
     QVERIFY(std::is_sorted(seen.Values.begin(), seen.Values.end()));
     QVERIFY(seen.Values.back() < 1000);
 
-    // Nothing of the cancelled computation remains, as after an error; the
-    // path box already shows the new file.
+    // As after an error, the path box already shows the new file, and no
+    // digest or verdict of the previous one is left.
     QVERIFY(FForm->ErrorBoxes.empty());
     QCOMPARE(FForm->DialogRuns, 2);
     QCOMPARE(Child<QLineEdit>("Edit1")->text(), big);
-    QCOMPARE(Child<QLineEdit>("Edit2")->text(), digest);
+    QVERIFY(Child<QLineEdit>("Edit2")->text().isEmpty());
     QCOMPARE(Child<QLineEdit>("Edit3")->text(), digest);
     QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), MD2Row);
-    QVERIFY(Child<QLabel>("Image3")->isVisible());
-    QCOMPARE(Child<QLineEdit>("Edit3")->width(), 379);
+    QVERIFY(!Child<QLabel>("Image3")->isVisible());
+    QCOMPARE(Child<QLineEdit>("Edit3")->width(), 415);
     for (QWidget* window : QApplication::topLevelWidgets())
         QVERIFY(window->objectName() != QStringLiteral("ProgressForm") || !window->isVisible());
 
@@ -256,7 +257,6 @@ void ProgressTest::closingTheProgressWindowCancels() {
     QCOMPARE(md4, HexDigestOfFile("MD4", big));
     QTest::keyClicks(Child<QLineEdit>("Edit3"), QStringLiteral("00"));
     QVERIFY(Child<QLabel>("Image3")->isVisible());
-    const QPixmap mismatch = Child<QLabel>("Image3")->pixmap();
 
     bool closed = false;
     TProgressWatch watch([&](QDialog& progress) {
@@ -267,9 +267,34 @@ void ProgressTest::closingTheProgressWindowCancels() {
     SelectAlgorithmByKeys(MD2Row);
     QVERIFY(closed);
     QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), MD2Row);
-    QCOMPARE(Child<QLineEdit>("Edit2")->text(), md4);
+    QVERIFY(Child<QLineEdit>("Edit2")->text().isEmpty());
+    QVERIFY(!Child<QLabel>("Image3")->isVisible());
+    QVERIFY(FForm->ErrorBoxes.empty());
+}
+
+void ProgressTest::theAlgorithmSearchShowsItsProgressAndCancels() {
+    const QString big = SparseFile(QStringLiteral("dvd.iso"), SlowSize);
+    SelectAlgorithmByKeys(MD5Row);
+    ChooseFileByClick(big);
+    const QString md5 = Child<QLineEdit>("Edit2")->text();
+    QTest::keyClicks(Child<QLineEdit>("Edit3"), QString(32, u'0'));
     QVERIFY(Child<QLabel>("Image3")->isVisible());
-    QCOMPARE(Child<QLabel>("Image3")->pixmap().toImage(), mismatch.toImage());
+    const QImage mismatch = Child<QLabel>("Image3")->pixmap().toImage();
+
+    // No other frequent algorithm gives 32 digits: the one read is of the legacy ones.
+    QString algorithms;
+    TProgressWatch watch([&](QDialog& progress) {
+        if (!algorithms.isEmpty()) return;
+        algorithms = Part<QLabel>(progress, "AlgorithmLabel")->text();
+        QTest::mouseClick(Part<QAbstractButton>(progress, "CancelButton"), Qt::LeftButton);
+    });
+    QTest::keyClick(Child<QLineEdit>("Edit3"), Qt::Key_Return);
+    QCOMPARE(watch.Appearances, 1);
+    QCOMPARE(algorithms, QStringLiteral("MD2, MD4, RipeMD128, Haval128, Square, Snefru128"));
+    QCOMPARE(WorkerThreads(), 0);
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), MD5Row);
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), md5);
+    QCOMPARE(Child<QLabel>("Image3")->pixmap().toImage(), mismatch);
     QVERIFY(FForm->ErrorBoxes.empty());
 }
 
@@ -285,8 +310,9 @@ void ProgressTest::anErrorOnTheWorkerReachesTheErrorBox() {
     QCOMPARE(FForm->ErrorBoxes.size(), std::size_t(1));
     QCOMPARE(FForm->ErrorBoxes[0].Text, QStringLiteral("Stream-Lesefehler."));
     QCOMPARE(Child<QLineEdit>("Edit1")->text(), big);
-    QCOMPARE(Child<QLineEdit>("Edit2")->text(), digest);
-    QVERIFY(Child<QLabel>("Image3")->isVisible());
+    QVERIFY(Child<QLineEdit>("Edit2")->text().isEmpty());
+    QCOMPARE(Child<QLineEdit>("Edit3")->text(), digest);
+    QVERIFY(!Child<QLabel>("Image3")->isVisible());
 }
 
 void ProgressTest::quittingInTheMiddle_data() {
