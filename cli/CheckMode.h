@@ -18,12 +18,16 @@ public:
     bool CheckFile(const std::string& sumFile);
 
 private:
-    // A line of the checksum file that names an algorithm and a checksum.
+    // A line of the checksum file: its checksum and the algorithms it may be
+    // under, tried in two stages: those that publishers use on a first read
+    // of the file, the legacy ones on a second only when none of the first
+    // matched (either stage may be empty).
     struct TCheckItem {
-        const THashAlgorithm* Algorithm;
+        std::vector<const THashAlgorithm*> Stages[2];
         std::string Hex;
+        bool NameOnOk = false; // the OK line names the algorithm that matched
     };
-    // Consecutive lines for the same file, hashed in one read.
+    // Consecutive lines for the same file.
     struct TCheckGroup {
         std::string FileName;
         std::vector<TCheckItem> Items;
@@ -31,11 +35,10 @@ private:
     struct TCheckOutput;
 
     TCheckOutput CheckGroup(const TCheckGroup& group);
-    // The algorithm a checksum line names; null with ambiguous set when its
-    // length fits several, null alone when the line cannot be checked.
-    const THashAlgorithm* ResolveAlgorithm(const TCheckLine& line, bool& ambiguous) const;
+    // The item for a checksum line, with no candidates when no algorithm can
+    // have given it. fileNamed is the algorithm the checksum file's name names.
+    TCheckItem MakeItem(const TCheckLine& line, const THashAlgorithm* fileNamed) const;
 
     const TOptions& FOptions;
     TConsole& FConsole;
-    bool FWhirlpoolNoted = false; // the note comes once, for all checksum files
 };

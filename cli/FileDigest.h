@@ -25,10 +25,12 @@ private:
 // (CalcStreamDigests). A directory is refused. Progress, when given,
 // hears (0, size, position) before every read, size being -1 while the
 // input's length is unknown, and (0, size, size) at the end, size then being
-// what was read. Throws EInputError.
+// what was read. A large regular file under BLAKE3 alone is hashed by up to
+// threads threads (BLAKE3's tree); the other inputs by the calling thread.
+// Throws EInputError.
 std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
-                                    IHashProgress* progress = nullptr);
+                                    IHashProgress* progress = nullptr, unsigned threads = 1);
 
 // The bytes read per step for these classes: a few hundred KiB, a multiple of
 // every class's block size so that no block is split across reads.

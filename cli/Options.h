@@ -17,6 +17,11 @@ struct TUsageError {
 // run at once unless -j says otherwise.
 unsigned ProcessorCount();
 
+// The jobs that may run at once under the limit on open files, at most
+// jobs: each job holds the file it reads open, the check mode its checksum
+// file besides, and the descriptors open now count too. At least one.
+unsigned JobsWithinOpenFileLimit(unsigned jobs);
+
 // How much the check mode says; as in coreutils the last of --quiet, --status
 // and --warn holds.
 enum class TVerbosity {
@@ -29,7 +34,11 @@ enum class TVerbosity {
 struct TOptions {
     std::vector<const THashAlgorithm*> Algorithms; // from -a, in the given order
     bool All = false;
-    bool Tag = false;
+    bool Tag = false;      // --tag; several algorithms are written tagged in any case
+    bool Binary = false;   // -b: "HEX *FILE"; the last of -b and -t holds
+    bool TextMode = false; // -t given last: the two blanks, no tagged lines
+    bool Zero = false;     // -z: lines end in NUL, names unescaped
+    bool Upper = false;    // upper-case hexadecimal, as the window shows it
     bool Check = false;
     TVerbosity Verbosity = TVerbosity::Normal;
     bool Strict = false;
@@ -47,8 +56,18 @@ struct TOptions {
 // getopt_long, which may reorder argv's entries. Throws TUsageError.
 TOptions ParseOptions(int argc, char** argv);
 
-// Every algorithm of the list, in its order.
+// Every algorithm vornsum offers: the window's 25, then the modern ones.
 std::vector<const THashAlgorithm*> AllAlgorithms();
+
+// Whether the output lines name their algorithm ("NAME (FILE) = HEX"): with
+// --tag, and whenever there are several algorithms.
+bool TaggedOutput(const TOptions& options);
+
+// The algorithm that a checksum file's name names, as the file names that
+// publishers and the *sum tools use do (SHA256SUMS, sha256sums.txt,
+// x.iso.sha256, MD5SUMS, B2SUMS for BLAKE2b, ...), in any letter case; null
+// when it names none, or only a legacy algorithm.
+const THashAlgorithm* AlgorithmOfChecksumFile(std::string_view path);
 
 // The algorithms' names, separated by ", ".
 std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms);
