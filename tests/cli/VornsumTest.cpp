@@ -587,4 +587,34 @@ TEST_F(VornsumTest, ListHelpAndVersionDescribeTheProgram) {
     EXPECT_EQ(version.Out.rfind("vornsum (Vorn Checksum verifier) ", 0), 0u) << version.Out;
 }
 
+TEST_F(VornsumTest, BashCompletesAlgorithmNamesOptionsAndFiles) {
+    // The completion as bash-completion loads it, driven as bash would drive it.
+    const std::string script = std::string(
+        "source /usr/share/bash-completion/bash_completion || exit 99\n"
+        "source '" VORNSUM_SOURCE_DIR "/cli/vornsum.bash'\n"
+        "compopt() { :; }\n"
+        "PATH=\"$(dirname '" VORNSUM_PATH "'):$PATH\"\n"
+        "complete_line() {\n"
+        "    COMP_LINE=$1; COMP_POINT=${#COMP_LINE}\n"
+        "    read -ra COMP_WORDS <<<\"$COMP_LINE\"\n"
+        "    [[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
+        "    COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMPREPLY=()\n"
+        "    _vornsum vornsum \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+        "    printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' '; echo\n"
+        "}\n"
+        "complete_line 'vornsum -a SHA3'\n"
+        "complete_line 'vornsum -a rmd'\n"
+        "complete_line 'vornsum -a md5,blake2s'\n"
+        "complete_line 'vornsum --ch'\n"
+        "complete_line 'vornsum -a md5 back'\n");
+    WriteAll(Root / "complete.sh", script);
+    const TRun run = Shell("bash '" + (Root / "complete.sh").string() + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHA384 \n"
+                       "RMD128 RMD160 RMD256 RMD320 \n"
+                       "md5,BLAKE2s md5,BLAKE2s-256 md5,BLAKE2s256 \n"
+                       "--check \n"
+                       "back\\slash \n");
+}
+
 } // namespace
