@@ -2,9 +2,12 @@
 
 #include "FileDigest.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -18,7 +21,6 @@ constexpr std::size_t CheckFileChunkSize = 64 * 1024;
 // The tallies of one checksum file.
 struct TCheckTally {
     int Misformatted = 0;
-    int Ambiguous = 0;
     int Unreadable = 0;
     int Mismatched = 0;
     bool Matched = false;
@@ -29,6 +31,50 @@ std::string Plural(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+bool Gives(const THashAlgorithm* algorithm, const std::string& hex) {
+    return hex.size() == 2 * static_cast<std::size_t>(algorithm->Class->DigestSize);
+}
+
+bool IsAlgorithmName(std::string_view name) {
+    return FindHashAlgorithm(name) != nullptr;
+}
+
+// The digests of one listed file, read at most twice, each time for the
+// algorithms not yet computed.
+class TDigestCache {
+public:
+    TDigestCache(const std::string& fileName, TProgressLine& progress)
+        : FFileName(fileName), FProgress(progress) {}
+
+    // Computes the digests under algorithms in one read. Throws EInputError.
+    void Compute(const std::vector<const THashAlgorithm*>& algorithms) {
+        std::vector<const THashAlgorithm*> needed;
+        for (const THashAlgorithm* algorithm : algorithms)
+            if (!FDigests.contains(algorithm) &&
+                std::ranges::find(needed, algorithm) == needed.end())
+                needed.push_back(algorithm);
+        if (needed.empty()) return;
+        TProgressLine::TTicket ticket(FProgress, FFileName);
+        const std::vector<std::string> digests =
+            DigestFile(FFileName, ClassesOf(needed), ticket.Receiver());
+        for (std::size_t i = 0; i < needed.size(); ++i)
+            FDigests[needed[i]] = digests[i];
+    }
+
+    // The first of algorithms whose computed digest is hex, or null.
+    const THashAlgorithm* Match(const std::vector<const THashAlgorithm*>& algorithms,
+                                const std::string& hex) const {
+        for (const THashAlgorithm* algorithm : algorithms)
+            if (SameHex(FDigests.at(algorithm), hex)) return algorithm;
+        return nullptr;
+    }
+
+private:
+    const std::string& FFileName;
+    TProgressLine& FProgress;
+    std::map<const THashAlgorithm*, std::string> FDigests;
+};
+
 } // namespace
 
 // What a job of the check mode found, besides its text.
@@ -36,43 +82,95 @@ struct TCheckMode::TCheckOutput : TOutput {
     int Matched = 0;
     int Mismatched = 0;
     int Unreadable = 0;
-    bool WhirlpoolMismatch = false;
 };
 
-const THashAlgorithm* TCheckMode::ResolveAlgorithm(const TCheckLine& line, bool& ambiguous) const {
-    ambiguous = false;
-    if (line.AlgorithmName != nullptr) {
-        const THashAlgorithm* algorithm = FindHashAlgorithm(line.AlgorithmName);
-        if (algorithm == nullptr ||
-            line.Hex.size() != 2 * static_cast<std::size_t>(algorithm->Class->DigestSize))
-            return nullptr;
-        return algorithm;
+TCheckMode::TCheckItem TCheckMode::MakeItem(const TCheckLine& line,
+                                            const THashAlgorithm* fileNamed) const {
+    TCheckItem item;
+    item.Hex = line.Hex;
+    std::vector<const THashAlgorithm*> pool;
+    if (!line.Tag.empty()) {
+        pool.push_back(FindHashAlgorithm(line.Tag));
+        // Other tools' WHIRLPOOL is the final version of 2003; ours of that
+        // name is the first of 2000. The line may mean either.
+        if (SameHex(line.Tag, "Whirlpool")) // the same letters, in any case
+            if (const THashAlgorithm* final = FindHashAlgorithm("Whirlpool2003"))
+                pool.push_back(final);
+        // With -a, a line that names another algorithm is not one to check.
+        if (!FOptions.Algorithms.empty())
+            std::erase_if(pool, [&](const THashAlgorithm* algorithm) {
+                return std::ranges::find(FOptions.Algorithms, algorithm) ==
+                       FOptions.Algorithms.end();
+            });
+    } else if (!FOptions.Algorithms.empty()) {
+        pool = FOptions.Algorithms;
+    } else if (fileNamed != nullptr && Gives(fileNamed, line.Hex)) {
+        pool.push_back(fileNamed);
+    } else {
+        pool = AllAlgorithms();
+        item.NameOnOk = true;
     }
-    const std::vector<const THashAlgorithm*> candidates =
-        FOptions.Algorithms.empty() ? AllAlgorithms() : FOptions.Algorithms;
-    const THashAlgorithm* fit = nullptr;
-    for (const THashAlgorithm* algorithm : candidates) {
-        if (line.Hex.size() != 2 * static_cast<std::size_t>(algorithm->Class->DigestSize)) continue;
-        if (fit != nullptr) {
-            ambiguous = true;
-            return nullptr;
-        }
-        fit = algorithm;
-    }
-    return fit;
+    std::erase_if(pool,
+                  [&](const THashAlgorithm* algorithm) { return !Gives(algorithm, line.Hex); });
+    item.NameOnOk |= pool.size() > 1;
+    for (const THashAlgorithm* algorithm : pool)
+        item.Stages[IsPublishedAlgorithm(*algorithm) ? 0 : 1].push_back(algorithm);
+    if (item.Stages[0].empty()) std::swap(item.Stages[0], item.Stages[1]);
+    return item;
 }
 
 TCheckMode::TCheckOutput TCheckMode::CheckGroup(const TCheckGroup& group) {
     TCheckOutput output;
-    std::vector<const THashAlgorithm*> algorithms;
-    for (const TCheckItem& item : group.Items)
-        algorithms.push_back(item.Algorithm);
+    const std::string& fileName = group.FileName;
+    TDigestCache cache(fileName, FConsole.Progress());
+    // Standard input can be read only once.
+    const bool oneRead = fileName == "-";
+    std::vector<const THashAlgorithm*> firstRead;
+    for (const TCheckItem& item : group.Items) {
+        firstRead.insert(firstRead.end(), item.Stages[0].begin(), item.Stages[0].end());
+        if (oneRead)
+            firstRead.insert(firstRead.end(), item.Stages[1].begin(), item.Stages[1].end());
+    }
+    std::optional<std::string> readError;
     try {
-        TProgressLine::TTicket ticket(FConsole.Progress(), group.FileName);
-        AddResults(output, group,
-                   DigestFile(group.FileName, ClassesOf(algorithms), ticket.Receiver()));
+        cache.Compute(firstRead);
     } catch (const std::exception& error) {
-        AddFailure(output, group, error);
+        const auto* inputError = dynamic_cast<const EInputError*>(&error);
+        if (FOptions.IgnoreMissing && inputError != nullptr && inputError->Error() == ENOENT)
+            return output;
+        readError = error.what();
+    }
+
+    std::vector<const THashAlgorithm*> matches(group.Items.size(), nullptr);
+    std::vector<const THashAlgorithm*> secondRead;
+    if (!readError) {
+        for (std::size_t i = 0; i < group.Items.size(); ++i) {
+            const TCheckItem& item = group.Items[i];
+            matches[i] = cache.Match(item.Stages[0], item.Hex);
+            if (matches[i] == nullptr && oneRead)
+                matches[i] = cache.Match(item.Stages[1], item.Hex);
+            if (matches[i] == nullptr && !oneRead)
+                secondRead.insert(secondRead.end(), item.Stages[1].begin(), item.Stages[1].end());
+        }
+    }
+    std::optional<std::string> secondReadError;
+    try {
+        cache.Compute(secondRead);
+    } catch (const std::exception& error) {
+        secondReadError = error.what();
+    }
+
+    for (std::size_t i = 0; i < group.Items.size(); ++i) {
+        const TCheckItem& item = group.Items[i];
+        const bool readTwice = matches[i] == nullptr && !item.Stages[1].empty() && !oneRead;
+        const std::optional<std::string>& error =
+            readTwice && !readError ? secondReadError : readError;
+        if (error) {
+            AddUnreadable(output, fileName, *error);
+            continue;
+        }
+        if (readTwice) matches[i] = cache.Match(item.Stages[1], item.Hex);
+        AddResult(output, fileName, item, matches[i]);
     }
     return output;
 }
@@ -86,44 +184,40 @@ TCheckMode::TCheckOutput TCheckMode::CheckGroupsInLanes(const std::vector<TCheck
     const std::vector<TLaneDigest> digests =
         DigestFilesInLanes(fileNames, lanes, FConsole.Progress());
     for (std::size_t i = 0; i < groups.size(); ++i) {
+        const TCheckItem& item = groups[i].Items.front();
         try {
             if (digests[i].Error) std::rethrow_exception(digests[i].Error);
-            AddResults(output, groups[i], {digests[i].Digest});
+            const THashAlgorithm* algorithm = item.Stages[0].front();
+            AddResult(output, fileNames[i], item,
+                      SameHex(digests[i].Digest, item.Hex) ? algorithm : nullptr);
         } catch (const std::exception& error) {
-            AddFailure(output, groups[i], error);
+            const auto* inputError = dynamic_cast<const EInputError*>(&error);
+            if (FOptions.IgnoreMissing && inputError != nullptr && inputError->Error() == ENOENT)
+                continue;
+            AddUnreadable(output, fileNames[i], error.what());
         }
     }
     return output;
 }
 
-void TCheckMode::AddResults(TCheckOutput& output, const TCheckGroup& group,
-                            const std::vector<std::string>& digests) const {
-    for (std::size_t i = 0; i < digests.size(); ++i) {
-        const bool match = SameHex(digests[i], group.Items[i].Hex);
-        if (match) {
-            ++output.Matched;
-        } else {
-            ++output.Mismatched;
-            output.WhirlpoolMismatch |=
-                std::string_view(group.Items[i].Algorithm->Name) == "Whirlpool";
-        }
-        if (FOptions.Verbosity != TVerbosity::Status &&
-            (!match || FOptions.Verbosity != TVerbosity::Quiet))
-            output.Out(FormatResultLine(group.FileName, match ? "OK" : "FAILED"));
-    }
+void TCheckMode::AddResult(TCheckOutput& output, const std::string& fileName,
+                           const TCheckItem& item, const THashAlgorithm* match) const {
+    ++(match != nullptr ? output.Matched : output.Mismatched);
+    if (FOptions.Verbosity == TVerbosity::Status ||
+        (match != nullptr && FOptions.Verbosity == TVerbosity::Quiet))
+        return;
+    std::string result = match == nullptr ? "FAILED" : "OK";
+    if (match != nullptr && item.NameOnOk) result += std::string(" (") + match->Name + ")";
+    output.Out(FormatResultLine(fileName, result));
 }
 
-void TCheckMode::AddFailure(TCheckOutput& output, const TCheckGroup& group,
-                            const std::exception& error) const {
-    const auto* inputError = dynamic_cast<const EInputError*>(&error);
-    if (FOptions.IgnoreMissing && inputError != nullptr && inputError->Error() == ENOENT) return;
+void TCheckMode::AddUnreadable(TCheckOutput& output, const std::string& fileName,
+                               const std::string& error) const {
     // Each line fails on its own, as if the file had been opened for each.
-    for (std::size_t i = 0; i < group.Items.size(); ++i) {
-        ++output.Unreadable;
-        output.Err(QuoteName(group.FileName) + ": " + error.what());
-        if (FOptions.Verbosity != TVerbosity::Status)
-            output.Out(FormatResultLine(group.FileName, "FAILED open or read"));
-    }
+    ++output.Unreadable;
+    output.Err(QuoteName(fileName) + ": " + error);
+    if (FOptions.Verbosity != TVerbosity::Status)
+        output.Out(FormatResultLine(fileName, "FAILED open or read"));
 }
 
 bool TCheckMode::CheckFile(const std::string& sumFile) {
@@ -151,18 +245,11 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
         tally.Matched |= output.Matched > 0;
         tally.Mismatched += output.Mismatched;
         tally.Unreadable += output.Unreadable;
-        if (output.WhirlpoolMismatch && !FWhirlpoolNoted &&
-            FOptions.Verbosity != TVerbosity::Status) {
-            FWhirlpoolNoted = true;
-            TOutput note;
-            note.Err("note: Whirlpool here is the first version of 2000 (Whirlpool-0); "
-                     "other tools' WHIRLPOOL is the revision of 2003, which vornsum does "
-                     "not compute");
-            FConsole.Print(note);
-        }
     });
     const std::string algorithmWord =
         FOptions.Algorithms.size() == 1 ? std::string(FOptions.Algorithms[0]->Name) + " " : "";
+    const THashAlgorithm* fileNamed = fromStdin ? nullptr : AlgorithmOfChecksumFile(sumFile);
+    const std::size_t maxGroupSize = AllAlgorithms().size();
     TCheckGroup group;
     // Files in a row checked under one algorithm with lanes share the lanes of a job.
     std::vector<TCheckGroup> laneRun;
@@ -178,9 +265,11 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
     };
     auto flushGroup = [&] {
         if (group.Items.empty()) return;
-        const TLaneAlgorithm* lanes = group.Items.size() == 1 && group.FileName != "-"
-                                          ? FindLaneAlgorithm(*group.Items[0].Algorithm->Class)
-                                          : nullptr;
+        const TLaneAlgorithm* lanes = nullptr;
+        if (const TCheckItem& item = group.Items.front();
+            FOptions.Lanes && group.Items.size() == 1 && group.FileName != "-" &&
+            item.Stages[0].size() == 1 && item.Stages[1].empty())
+            lanes = FindLaneAlgorithm(*item.Stages[0].front()->Class);
         if (lanes != laneRunAlgorithm) flushLaneRun();
         if (lanes != nullptr) {
             laneRunAlgorithm = lanes;
@@ -204,7 +293,7 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
         jobs.SubmitResult(std::move(output));
     };
 
-    TCheckLineParser parser;
+    TCheckLineParser parser(IsAlgorithmName);
     std::size_t lineNumber = 0;
     auto onLine = [&](std::string_view text, bool tooLong) {
         ++lineNumber;
@@ -215,21 +304,13 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
         // A listed "-" cannot be read from the standard input that holds the list.
         if (line.Kind == TCheckLineKind::Malformed || (fromStdin && line.FileName == "-"))
             return reportLine(tally.Misformatted, lineNumber, misformatted);
-        bool ambiguous = false;
-        const THashAlgorithm* algorithm = ResolveAlgorithm(line, ambiguous);
-        if (ambiguous) {
-            tally.ProperlyFormatted = true;
-            return reportLine(tally.Ambiguous, lineNumber,
-                              "ambiguous checksum line: " + std::to_string(line.Hex.size()) +
-                                  " hexadecimal digits fit several algorithms");
-        }
-        if (algorithm == nullptr) return reportLine(tally.Misformatted, lineNumber, misformatted);
+        TCheckItem item = MakeItem(line, fileNamed);
+        if (item.Stages[0].empty()) return reportLine(tally.Misformatted, lineNumber, misformatted);
         tally.ProperlyFormatted = true;
         // One read serves all lines of a file in a row, up to one per algorithm.
-        if (group.FileName != line.FileName || group.Items.size() == HashAlgorithms.size())
-            flushGroup();
+        if (group.FileName != line.FileName || group.Items.size() == maxGroupSize) flushGroup();
         group.FileName = line.FileName;
-        group.Items.push_back({algorithm, line.Hex});
+        group.Items.push_back(std::move(item));
     };
 
     TLineSplitter splitter(MaxCheckLineLength);
@@ -256,10 +337,6 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
         if (tally.Misformatted > 0)
             summary.Err("WARNING: " + Plural(tally.Misformatted, "line is", "lines are") +
                         " improperly formatted");
-        if (tally.Ambiguous > 0)
-            summary.Err("WARNING: " + Plural(tally.Ambiguous, "line is", "lines are") +
-                        " ambiguous: several algorithms give checksums of that length; "
-                        "choose one with -a");
         if (tally.Unreadable > 0)
             summary.Err("WARNING: " + Plural(tally.Unreadable, "listed file", "listed files") +
                         " could not be read");
@@ -271,8 +348,7 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
             summary.Err(displayName + ": no file was verified");
     }
     FConsole.Print(summary);
-    return readError == 0 && tally.ProperlyFormatted && tally.Ambiguous == 0 &&
-           tally.Unreadable == 0 && tally.Mismatched == 0 &&
-           (!FOptions.Strict || tally.Misformatted == 0) &&
+    return readError == 0 && tally.ProperlyFormatted && tally.Unreadable == 0 &&
+           tally.Mismatched == 0 && (!FOptions.Strict || tally.Misformatted == 0) &&
            (!FOptions.IgnoreMissing || tally.Matched);
 }

@@ -19,12 +19,16 @@ public:
     bool CheckFile(const std::string& sumFile);
 
 private:
-    // A line of the checksum file that names an algorithm and a checksum.
+    // A line of the checksum file: its checksum and the algorithms it may be
+    // under, tried in two stages: those that publishers use on a first read
+    // of the file, the legacy ones on a second only when none of the first
+    // matched (either stage may be empty).
     struct TCheckItem {
-        const THashAlgorithm* Algorithm;
+        std::vector<const THashAlgorithm*> Stages[2];
         std::string Hex;
+        bool NameOnOk = false; // the OK line names the algorithm that matched
     };
-    // Consecutive lines for the same file, hashed in one read.
+    // Consecutive lines for the same file.
     struct TCheckGroup {
         std::string FileName;
         std::vector<TCheckItem> Items;
@@ -32,19 +36,20 @@ private:
     struct TCheckOutput;
 
     TCheckOutput CheckGroup(const TCheckGroup& group);
-    // Groups of one line each, all under lanes' algorithm, hashed side by side.
+    // Groups of one line each under one algorithm with lanes, hashed side by side.
     TCheckOutput CheckGroupsInLanes(const std::vector<TCheckGroup>& groups,
                                     const TLaneAlgorithm& lanes);
-    void AddResults(TCheckOutput& output, const TCheckGroup& group,
-                    const std::vector<std::string>& digests) const;
-    // Nothing for a missing file under --ignore-missing.
-    void AddFailure(TCheckOutput& output, const TCheckGroup& group,
-                    const std::exception& error) const;
-    // The algorithm a checksum line names; null with ambiguous set when its
-    // length fits several, null alone when the line cannot be checked.
-    const THashAlgorithm* ResolveAlgorithm(const TCheckLine& line, bool& ambiguous) const;
+    // The OK or FAILED line of item, match being the algorithm that gave its
+    // checksum or null.
+    void AddResult(TCheckOutput& output, const std::string& fileName, const TCheckItem& item,
+                   const THashAlgorithm* match) const;
+    // A line whose file could not be read.
+    void AddUnreadable(TCheckOutput& output, const std::string& fileName,
+                       const std::string& error) const;
+    // The item for a checksum line, with no candidates when no algorithm can
+    // have given it. fileNamed is the algorithm the checksum file's name names.
+    TCheckItem MakeItem(const TCheckLine& line, const THashAlgorithm* fileNamed) const;
 
     const TOptions& FOptions;
     TConsole& FConsole;
-    bool FWhirlpoolNoted = false; // the note comes once, for all checksum files
 };

@@ -17,7 +17,10 @@ struct TOutput {
     };
     std::vector<TPiece> Pieces;
 
-    void Out(std::string line) { Pieces.push_back({false, std::move(line) + "\n"}); }
+    // A line of output, ended by a line feed or, with -z, a NUL.
+    void Out(std::string line, char end = '\n') {
+        Pieces.push_back({false, std::move(line) + end});
+    }
     // "vornsum: " goes in front.
     void Err(const std::string& message) { Pieces.push_back({true, "vornsum: " + message + "\n"}); }
 };

@@ -1,6 +1,7 @@
 #include "FileDigest.h"
 
 #include "StreamDigests.h"
+#include "hashes/BLAKE3.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <numeric>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +27,9 @@ constexpr std::size_t LaneChunkSize = 64 * 1024;
 // From this size on, a thread of its own reads a file while it is hashed;
 // below it, starting the thread costs more than the overlap gains.
 constexpr std::int64_t OverlapMinSize = 16 * 1024 * 1024;
+
+// Below this, starting threads costs more than they save.
+constexpr std::int64_t ParallelBlake3MinSize = 4 * 1024 * 1024;
 
 // Parallel jobs that both read standard input take turns, so that one gets
 // all of it and the other its end, as when they run one after the other.
@@ -54,6 +59,7 @@ public:
     TInputStream(const TInputStream&) = delete;
     TInputStream& operator=(const TInputStream&) = delete;
 
+    int Handle() const { return FHandle; }
     // A regular file's size; pipes and devices have none.
     std::int64_t Size() override { return FSize; }
     // Counted from where reading began.
@@ -123,8 +129,18 @@ std::size_t ReadChunkSize(std::span<const THashClass* const> classes) {
 
 std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
-                                    IHashProgress* progress) {
+                                    IHashProgress* progress, unsigned threads) {
     TInputStream input(fileName);
+    if (threads > 1 && classes.size() == 1 && classes.front() == &THash_BLAKE3::ClassRef &&
+        input.Size() >= ParallelBlake3MinSize) {
+        try {
+            return {Blake3HashFileParallel(input.Handle(), static_cast<std::uint64_t>(input.Size()),
+                                           threads, &TFormat_HEX::ClassRef, progress)};
+        } catch (const std::system_error&) {
+            // No thread to be had, or a read failed: the one-thread read below
+            // starts from the beginning and reports a read error of its own.
+        }
+    }
     const TStreamReading reading =
         input.Size() >= OverlapMinSize ? TStreamReading::AheadOnThread : TStreamReading::Inline;
     return CalcStreamDigests(classes, input, TStreamReadMode::ToEnd,

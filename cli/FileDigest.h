@@ -27,10 +27,12 @@ private:
 // (CalcStreamDigests). A directory is refused. Progress, when given,
 // hears (0, size, position) before every read, size being -1 while the
 // input's length is unknown, and (0, size, size) at the end, size then being
-// what was read. Throws EInputError.
+// what was read. A large regular file under BLAKE3 alone is hashed by up to
+// threads threads (BLAKE3's tree); the other inputs by the calling thread.
+// Throws EInputError.
 std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
-                                    IHashProgress* progress = nullptr);
+                                    IHashProgress* progress = nullptr, unsigned threads = 1);
 
 // The upper-case hexadecimal digests of fileNames (none of them "-") under
 // algorithm, hashed side by side in its lanes, each with its EInputError when

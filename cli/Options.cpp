@@ -1,11 +1,16 @@
 #include "Options.h"
 
+#include "hashes/MultiBuffer.h"
+
 #include "SumLines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <fcntl.h>
 #include <getopt.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -19,7 +24,7 @@ void AddAlgorithms(TOptions& options, std::string_view list) {
         const THashAlgorithm* algorithm = FindHashAlgorithm(name);
         if (algorithm == nullptr)
             throw TUsageError{"unknown algorithm '" + std::string(name) +
-                              "'; choose one of: " + JoinNames(AllAlgorithms())};
+                              "' (vornsum --list shows the names)"};
         if (std::ranges::find(options.Algorithms, algorithm) == options.Algorithms.end())
             options.Algorithms.push_back(algorithm);
         if (comma == std::string_view::npos) return;
@@ -50,11 +55,16 @@ TOptions ParseOptions(int argc, char** argv) {
         OptIdentify,
         OptList,
         OptVersion,
+        OptUpper,
     };
     static const option LongOptions[] = {
         {"algorithm", required_argument, nullptr, 'a'},
         {"all", no_argument, nullptr, OptAll},
         {"tag", no_argument, nullptr, OptTag},
+        {"binary", no_argument, nullptr, 'b'},
+        {"text", no_argument, nullptr, 't'},
+        {"zero", no_argument, nullptr, 'z'},
+        {"upper", no_argument, nullptr, OptUpper},
         {"check", no_argument, nullptr, 'c'},
         {"quiet", no_argument, nullptr, OptQuiet},
         {"status", no_argument, nullptr, OptStatus},
@@ -71,10 +81,11 @@ TOptions ParseOptions(int argc, char** argv) {
     };
     TOptions options;
     const char* verbosityOption = nullptr;
+    std::vector<const char*> printOnly; // options that only printing checksums knows
     opterr = 0;
     optind = 0; // a fresh scan, also of a second command line
     int option;
-    while ((option = ::getopt_long(argc, argv, ":a:cwj:h", LongOptions, nullptr)) != -1) {
+    while ((option = ::getopt_long(argc, argv, ":a:bctwj:hz", LongOptions, nullptr)) != -1) {
         switch (option) {
         case 'a':
             AddAlgorithms(options, optarg);
@@ -84,6 +95,20 @@ TOptions ParseOptions(int argc, char** argv) {
             break;
         case OptTag:
             options.Tag = true;
+            break;
+        case 'b':
+        case 't':
+            options.Binary = option == 'b';
+            options.TextMode = option == 't';
+            printOnly.push_back(option == 'b' ? "--binary" : "--text");
+            break;
+        case 'z':
+            options.Zero = true;
+            printOnly.push_back("--zero");
+            break;
+        case OptUpper:
+            options.Upper = true;
+            printOnly.push_back("--upper");
             break;
         case 'c':
             options.Check = true;
@@ -149,8 +174,10 @@ TOptions ParseOptions(int argc, char** argv) {
     if (verbosityOption != nullptr) checkOnly(true, verbosityOption);
     checkOnly(options.Strict, "--strict");
     checkOnly(options.IgnoreMissing, "--ignore-missing");
-    if (options.Tag && modes > 0)
-        throw TUsageError{"the --tag option is meaningful only when printing checksums"};
+    if (options.Tag) printOnly.push_back("--tag");
+    if (modes > 0 && !printOnly.empty())
+        throw TUsageError{std::string("the ") + printOnly.front() +
+                          " option is meaningful only when printing checksums"};
     if (options.All && !options.Algorithms.empty())
         throw TUsageError{"give either -a or --all, not both"};
     if (options.All && modes > 0)
@@ -164,7 +191,24 @@ TOptions ParseOptions(int argc, char** argv) {
         throw TUsageError{"--expect and --identify take one file"};
     if (modes == 0 && !options.All && options.Algorithms.empty())
         throw TUsageError{"no algorithm given; name one with -a NAME, or use --all"};
+    if (options.Identify) {
+        const std::string_view checksum = TrimChecksum(*options.Identify);
+        if (!IsHexText(checksum))
+            throw TUsageError{QuoteName(checksum) + " is not a hexadecimal checksum"};
+        const std::vector<const THashAlgorithm*> candidates =
+            options.Algorithms.empty() ? AllAlgorithms() : options.Algorithms;
+        if (std::ranges::none_of(candidates, [&](const THashAlgorithm* algorithm) {
+                return checksum.size() ==
+                       2 * static_cast<std::size_t>(algorithm->Class->DigestSize);
+            }))
+            throw TUsageError{"no algorithm gives a checksum of " +
+                              std::to_string(checksum.size()) + " hexadecimal digits"};
+    }
     if (options.All) options.Algorithms = AllAlgorithms();
+    if (options.TextMode && TaggedOutput(options))
+        throw TUsageError{options.Tag ? "--tag does not support --text mode"
+                                      : "--text mode writes untagged lines, which take one "
+                                        "algorithm"};
     if (options.Files.empty() && !options.List) options.Files.emplace_back("-");
     // Standard input named twice: the first gets its bytes, the second its end.
     if (std::ranges::count(options.Files, "-") > 1) options.Jobs = 1;
@@ -178,11 +222,55 @@ unsigned ProcessorCount() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
+void FitJobsToOpenFileLimit(TOptions& options) {
+    // Beyond a few thousand descriptors, the limit leaves room for every job.
+    constexpr rlim_t Roomy = 4096;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= Roomy) return;
+    long open = 0;
+    for (int handle = 0; handle < static_cast<int>(limit.rlim_cur); ++handle)
+        open += ::fcntl(handle, F_GETFD) != -1;
+    const long room = static_cast<long>(limit.rlim_cur) - open - 1; // the checksum file
+    // A job hashing in lanes holds a file open in each lane.
+    constexpr auto LaneFiles = static_cast<long>(MaxLanes);
+    if (room >= LaneFiles) {
+        options.Jobs = static_cast<unsigned>(std::clamp<long>(room / LaneFiles, 1, options.Jobs));
+    } else {
+        options.Lanes = false;
+        options.Jobs = static_cast<unsigned>(std::clamp<long>(room, 1, options.Jobs));
+    }
+}
+
 std::vector<const THashAlgorithm*> AllAlgorithms() {
     std::vector<const THashAlgorithm*> rows;
     for (const THashAlgorithm& row : HashAlgorithms)
         rows.push_back(&row);
+    for (const THashAlgorithm& row : ModernHashAlgorithms)
+        rows.push_back(&row);
     return rows;
+}
+
+bool TaggedOutput(const TOptions& options) {
+    return options.Tag || options.Algorithms.size() > 1;
+}
+
+const THashAlgorithm* AlgorithmOfChecksumFile(std::string_view path) {
+    std::string name(path.substr(path.rfind('/') + 1));
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view key = name;
+    if (key.ends_with(".txt")) key.remove_suffix(4);
+    if (const std::size_t dot = key.rfind('.'); dot != std::string_view::npos)
+        key.remove_prefix(dot + 1); // x.iso.sha256
+    if (key.ends_with("sums"))
+        key.remove_suffix(4); // SHA256SUMS
+    else if (key.ends_with("sum"))
+        key.remove_suffix(3); // x.md5sum
+    // The BLAKE tools are named after their algorithm's number only.
+    if (key == "b2") key = "BLAKE2b";
+    if (key == "b3") key = "BLAKE3";
+    const THashAlgorithm* algorithm = FindHashAlgorithm(key);
+    return algorithm != nullptr && IsPublishedAlgorithm(*algorithm) ? algorithm : nullptr;
 }
 
 std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms) {

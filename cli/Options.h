@@ -29,7 +29,11 @@ enum class TVerbosity {
 struct TOptions {
     std::vector<const THashAlgorithm*> Algorithms; // from -a, in the given order
     bool All = false;
-    bool Tag = false;
+    bool Tag = false;      // --tag; several algorithms are written tagged in any case
+    bool Binary = false;   // -b: "HEX *FILE"; the last of -b and -t holds
+    bool TextMode = false; // -t given last: the two blanks, no tagged lines
+    bool Zero = false;     // -z: lines end in NUL, names unescaped
+    bool Upper = false;    // upper-case hexadecimal, as the window shows it
     bool Check = false;
     TVerbosity Verbosity = TVerbosity::Normal;
     bool Strict = false;
@@ -40,15 +44,33 @@ struct TOptions {
     std::optional<std::string> Expect;
     std::optional<std::string> Identify;
     unsigned Jobs = ProcessorCount();
+    // Runs of files under one algorithm hash side by side in vector lanes.
+    bool Lanes = true;
     std::vector<std::string> Files; // "-" when none was given
 };
+
+// Fewer jobs, and no lanes, where the limit on open files asks for it: a job
+// holds the file it reads open (one in each lane when hashing in lanes), the
+// check mode its checksum file besides, and the descriptors open now count
+// too. At least one job.
+void FitJobsToOpenFileLimit(TOptions& options);
 
 // The options of the command line argv[0..argc), in the manner of
 // getopt_long, which may reorder argv's entries. Throws TUsageError.
 TOptions ParseOptions(int argc, char** argv);
 
-// Every algorithm of the list, in its order.
+// Every algorithm vornsum offers: the window's 25, then the modern ones.
 std::vector<const THashAlgorithm*> AllAlgorithms();
+
+// Whether the output lines name their algorithm ("NAME (FILE) = HEX"): with
+// --tag, and whenever there are several algorithms.
+bool TaggedOutput(const TOptions& options);
+
+// The algorithm that a checksum file's name names, as the file names that
+// publishers and the *sum tools use do (SHA256SUMS, sha256sums.txt,
+// x.iso.sha256, MD5SUMS, B2SUMS for BLAKE2b, ...), in any letter case; null
+// when it names none, or only a legacy algorithm.
+const THashAlgorithm* AlgorithmOfChecksumFile(std::string_view path);
 
 // The algorithms' names, separated by ", ".
 std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms);

@@ -9,6 +9,9 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,12 +22,22 @@ public:
     using TIdle = std::function<void()>;
 
     // onResult gets every result in submission order; onIdle runs every
-    // IdlePeriod while the caller waits for the next one.
+    // IdlePeriod while the caller waits for the next one. When the system
+    // starts fewer threads than workers, the jobs share those it started;
+    // when it starts none, a std::runtime_error says so.
     TOrderedJobs(unsigned workers, THandler onResult, TIdle onIdle)
         : FOnResult(std::move(onResult)), FOnIdle(std::move(onIdle)),
           FLimit(4 * std::max(workers, 1u)) {
-        for (unsigned i = 0; i < std::max(workers, 1u); ++i)
-            FWorkers.emplace_back([this](std::stop_token stop) { Work(stop); });
+        for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
+            try {
+                FWorkers.emplace_back([this](std::stop_token stop) { Work(stop); });
+            } catch (const std::system_error& error) {
+                if (FWorkers.empty())
+                    throw std::runtime_error(std::string("cannot start a worker thread: ") +
+                                             error.code().message());
+                break;
+            }
+        }
     }
 
     // Jobs not yet started are dropped; running ones finish first.

@@ -1,7 +1,9 @@
 #include "Progress.h"
 
 #include "DurationText.h"
+#include "SumLines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -70,13 +72,15 @@ std::string TProgressLine::Describe(const std::string& name, std::int64_t size,
         figures = Bytes(static_cast<double>(position)) + "  " + Printf("%.1f MB/s", rate / 1e6);
     }
     // Control characters would move the cursor; the name is only a label here.
-    std::string label;
-    for (char c : name)
-        label += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    std::string label = TerminalSafeName(name);
     // The last column stays free: a full line would wrap on some terminals.
     const std::size_t room = width > figures.size() + 3 ? width - figures.size() - 3 : 0;
-    if (label.size() > room)
-        label = room > 3 ? "..." + label.substr(label.size() - (room - 3)) : std::string();
+    if (label.size() > room) {
+        std::size_t cut = label.size() - std::min(room - 3, label.size());
+        while (cut < label.size() && (static_cast<unsigned char>(label[cut]) & 0xC0) == 0x80)
+            ++cut; // a character is dropped whole
+        label = room > 3 ? "..." + label.substr(cut) : std::string();
+    }
     return label.empty() ? figures : label + "  " + figures;
 }
 

@@ -22,72 +22,10 @@ char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
-struct TTag {
-    const char* Tag;
-    const char* AlgorithmName;
-};
-
-// For each algorithm our display name, then the names that other tools put in
-// their tag lines for it (coreutils, RHash, OpenSSL 3, BSD md5/rmd160). RHash's
-// WHIRLPOOL is the 2003 revision, a different algorithm from both of ours; the
-// tag still means our "Whirlpool" because that is our own display name.
-constexpr std::array<TTag, 47> Tags = {{
-    {"MD2", "MD2"},
-    {"MD4", "MD4"},
-    {"MD5", "MD5"},
-    {"RipeMD128", "RipeMD128"},
-    {"RIPEMD-128", "RipeMD128"},
-    {"RMD128", "RipeMD128"},
-    {"RipeMD160", "RipeMD160"},
-    {"RIPEMD-160", "RipeMD160"},
-    {"RMD160", "RipeMD160"},
-    {"RipeMD256", "RipeMD256"},
-    {"RIPEMD-256", "RipeMD256"},
-    {"RMD256", "RipeMD256"},
-    {"RipeMD320", "RipeMD320"},
-    {"RIPEMD-320", "RipeMD320"},
-    {"RMD320", "RipeMD320"},
-    {"SHA", "SHA"},
-    {"SHA0", "SHA"},
-    {"SHA-0", "SHA"},
-    {"SHA1", "SHA1"},
-    {"SHA-1", "SHA1"},
-    {"SHA256", "SHA256"},
-    {"SHA-256", "SHA256"},
-    {"SHA2-256", "SHA256"},
-    {"SHA384", "SHA384"},
-    {"SHA-384", "SHA384"},
-    {"SHA2-384", "SHA384"},
-    {"SHA512", "SHA512"},
-    {"SHA-512", "SHA512"},
-    {"SHA2-512", "SHA512"},
-    {"Haval128", "Haval128"},
-    {"Haval160", "Haval160"},
-    {"Haval192", "Haval192"},
-    {"Haval224", "Haval224"},
-    {"Haval256", "Haval256"},
-    {"Tiger", "Tiger"},
-    {"Tiger192", "Tiger"},
-    {"Panama", "Panama"},
-    {"Whirlpool", "Whirlpool"},
-    {"Whirlpool-0", "Whirlpool"},
-    {"Whirlpool1", "Whirlpool1"},
-    {"Whirlpool-T", "Whirlpool1"},
-    {"Square", "Square"},
-    {"Snefru128", "Snefru128"},
-    {"SNEFRU-128", "Snefru128"},
-    {"Snefru256", "Snefru256"},
-    {"SNEFRU-256", "Snefru256"},
-    {"Sapphire", "Sapphire"},
-}};
-
 // The escaped name behind a backslash, or the name itself.
-std::string EscapedLine(std::string_view head, std::string_view fileName, std::string_view tail) {
-    const bool escape = NeedsEscape(fileName);
+std::string EscapedLine(std::string_view head, std::string_view fileName, std::string_view tail,
+                        bool allowEscape) {
+    const bool escape = allowEscape && NeedsEscape(fileName);
     std::string line;
     if (escape) line += '\\';
     line += head;
@@ -127,8 +65,57 @@ void AppendControlEscape(std::string& out, unsigned char c) {
     }
 }
 
-bool IsControl(unsigned char c) {
-    return c < 0x20 || c == 0x7F;
+// The length of the UTF-8 character at the start of text, 0 when its first
+// byte starts none (a stray continuation byte, an overlong form, a surrogate,
+// a code point beyond U+10FFFF, a sequence cut short). Printable tells
+// whether a terminal shows it as a character: not for the C0 and C1 control
+// characters, DEL and the line and paragraph separators.
+std::size_t Utf8Length(std::string_view text, bool& printable) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(0);
+    printable = true;
+    if (first < 0x80) {
+        printable = first >= 0x20 && first != 0x7F;
+        return 1;
+    }
+    std::size_t length;
+    char32_t code;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+        code = first & 0x1F;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        code = first & 0x0F;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        code = first & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        code = code << 6 | (byte(i) & 0x3F);
+    }
+    constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < Smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+    printable = code > 0x9F && code != 0x2028 && code != 0x2029;
+    return length;
+}
+
+// Calls onPiece(bytes, printable) for each character of text, and for each
+// byte that is not part of a UTF-8 character (those are not printable).
+template <class TOnPiece> void ForEachCharacter(std::string_view text, TOnPiece onPiece) {
+    while (!text.empty()) {
+        bool printable = false;
+        std::size_t length = Utf8Length(text, printable);
+        if (length == 0) {
+            length = 1;
+            printable = false;
+        }
+        onPiece(text.substr(0, length), printable);
+        text.remove_prefix(length);
+    }
 }
 
 } // namespace
@@ -198,13 +185,15 @@ bool TakeFileName(std::string_view text, bool escaped, std::string& fileName) {
 
 } // namespace
 
-std::string FormatSumLine(std::string_view hex, std::string_view fileName) {
-    return EscapedLine(std::string(hex) + "  ", fileName, "");
+std::string FormatSumLine(std::string_view hex, std::string_view fileName, char typeMark,
+                          bool escape) {
+    return EscapedLine(std::string(hex) + ' ' + typeMark, fileName, "", escape);
 }
 
 std::string FormatTagLine(std::string_view algorithmName, std::string_view hex,
-                          std::string_view fileName) {
-    return EscapedLine(std::string(algorithmName) + " (", fileName, ") = " + std::string(hex));
+                          std::string_view fileName, bool escape) {
+    return EscapedLine(std::string(algorithmName) + " (", fileName, ") = " + std::string(hex),
+                       escape);
 }
 
 std::string FormatResultLine(std::string_view fileName, std::string_view result) {
@@ -220,12 +209,6 @@ std::string FormatResultLine(std::string_view fileName, std::string_view result)
     return line;
 }
 
-const char* AlgorithmNameForTag(std::string_view tag) {
-    for (const TTag& entry : Tags)
-        if (SameLetters(entry.Tag, tag)) return entry.AlgorithmName;
-    return nullptr;
-}
-
 std::string QuoteName(std::string_view name) {
     if (name.empty()) return "''";
     // Characters a shell would take for something else; '#' and '~' only at
@@ -233,20 +216,20 @@ std::string QuoteName(std::string_view name) {
     // our messages use it as a separator.
     constexpr std::string_view Special = " !\"$&'()*;<=>?[\\^`|:";
     bool quote = name == "{" || name == "}" || name[0] == '#' || name[0] == '~';
-    bool control = false;
-    for (char c : name) {
-        if (IsControl(static_cast<unsigned char>(c))) control = true;
-        if (Special.find(c) != std::string_view::npos) quote = true;
-    }
-    if (!quote && !control) return std::string(name);
+    bool escapes = false;
+    ForEachCharacter(name, [&](std::string_view piece, bool printable) {
+        escapes |= !printable;
+        quote |= piece.size() == 1 && Special.find(piece[0]) != std::string_view::npos;
+    });
+    if (!quote && !escapes) return std::string(name);
 
     // An apostrophe among otherwise harmless characters: double quotes read best.
     constexpr std::string_view Harmless = " #~'%+,-./:]_{}";
-    const bool doubleQuotes =
-        name.find('\'') != std::string_view::npos && std::ranges::all_of(name, [&](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return u >= 0x80 || IsAsciiAlnum(c) || Harmless.find(c) != std::string_view::npos;
-        });
+    bool doubleQuotes = !escapes && name.find('\'') != std::string_view::npos;
+    ForEachCharacter(name, [&](std::string_view piece, bool) {
+        doubleQuotes &= piece.size() > 1 || IsAsciiAlnum(piece[0]) ||
+                        Harmless.find(piece[0]) != std::string_view::npos;
+    });
     if (doubleQuotes) {
         std::string out(1, '"');
         out += name;
@@ -254,23 +237,34 @@ std::string QuoteName(std::string_view name) {
         return out;
     }
 
-    // 'text' with control characters as $'\n' between the quoted runs.
+    // 'text' with the characters it cannot show as $'\n' between the quoted runs.
     std::string out = "'";
     bool inEscape = false;
-    for (char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (IsControl(u)) {
+    ForEachCharacter(name, [&](std::string_view piece, bool printable) {
+        if (!printable) {
             if (!inEscape) out += "'$'";
             inEscape = true;
-            AppendControlEscape(out, u);
-            continue;
+            for (char c : piece)
+                AppendControlEscape(out, static_cast<unsigned char>(c));
+            return;
         }
         if (inEscape) out += "''";
         inEscape = false;
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
+        out += piece == "'" ? std::string_view("'\\''") : piece;
+    });
     out += '\'';
     return out;
+}
+
+std::string TerminalSafeName(std::string_view name) {
+    std::string label;
+    ForEachCharacter(name, [&](std::string_view piece, bool printable) {
+        if (printable)
+            label += piece;
+        else
+            label += '?';
+    });
+    return label;
 }
 
 std::string_view TrimChecksum(std::string_view checksum) {
@@ -287,7 +281,7 @@ bool IsHexText(std::string_view text) {
 }
 
 bool SameHex(std::string_view a, std::string_view b) {
-    return SameLetters(a, b);
+    return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 TCheckLine TCheckLineParser::Parse(std::string_view line) {
@@ -308,7 +302,7 @@ TCheckLine TCheckLineParser::Parse(std::string_view line) {
         std::size_t tagEnd = open;
         while (tagEnd > i && line[tagEnd - 1] == ' ')
             --tagEnd;
-        if (const char* name = AlgorithmNameForTag(line.substr(i, tagEnd - i))) {
+        if (const std::string_view tag = line.substr(i, tagEnd - i); FIsAlgorithmName(tag)) {
             // BSD tools do not escape names, so the name ends at the last ')'.
             const std::string_view rest = line.substr(open + 1);
             const std::size_t close = rest.rfind(')');
@@ -325,7 +319,7 @@ TCheckLine TCheckLineParser::Parse(std::string_view line) {
             if (!IsHexText(hex)) return result;
             if (!TakeFileName(fileName, escaped, result.FileName)) return result;
             result.Kind = TCheckLineKind::Sum;
-            result.AlgorithmName = name;
+            result.Tag = tag;
             result.Hex = hex;
             return result;
         }

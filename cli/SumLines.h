@@ -17,23 +17,26 @@ std::string EscapeFileName(std::string_view fileName);
 // (a lone trailing backslash, an unknown escape, a NUL byte).
 bool UnescapeFileName(std::string_view escaped, std::string& fileName);
 
-// "HEX  FILE", escaped as a whole when the name needs it.
-std::string FormatSumLine(std::string_view hex, std::string_view fileName);
+// "HEX  FILE", or "HEX *FILE" with the binary type mark, escaped as a whole
+// when the name needs it and escape is set (-z writes names as they are).
+std::string FormatSumLine(std::string_view hex, std::string_view fileName, char typeMark = ' ',
+                          bool escape = true);
 // "NAME (FILE) = HEX", escaped in the same way.
 std::string FormatTagLine(std::string_view algorithmName, std::string_view hex,
-                          std::string_view fileName);
+                          std::string_view fileName, bool escape = true);
 // "FILE: RESULT" of the check mode; only a name holding a line feed is escaped,
 // so that every result stays on one line.
 std::string FormatResultLine(std::string_view fileName, std::string_view result);
 
-// The display name of the algorithm a BSD tag names: our own names and those
-// that coreutils, RHash, OpenSSL and the BSD tools write, in any letter case.
-// Null for a tag we do not know.
-const char* AlgorithmNameForTag(std::string_view tag);
-
-// A file name as coreutils quotes it in messages (shell quoting, with $'\n'
-// for control characters): a plain name stays as it is.
+// A file name as coreutils quotes it in messages in a UTF-8 locale (shell
+// quoting, with $'\n' for control characters and $'\377' for bytes that are
+// not UTF-8): a plain name stays as it is.
 std::string QuoteName(std::string_view name);
+
+// The name with every byte that could steer a terminal replaced by '?': C0
+// and C1 control characters, DEL, and bytes that are not UTF-8 (a lone 0x9B
+// is the CSI of 8-bit terminals). For labels, such as the progress line's.
+std::string TerminalSafeName(std::string_view name);
 
 // The checksum as the window compares it: blanks and control characters
 // (codes up to 32) removed from both ends.
@@ -50,23 +53,32 @@ enum class TCheckLineKind {
 
 struct TCheckLine {
     TCheckLineKind Kind = TCheckLineKind::Ignored;
-    // The display name from a BSD tag; null on a GNU line, whose algorithm
-    // follows from the options or from the checksum's length.
-    const char* AlgorithmName = nullptr;
+    // The algorithm name of a BSD tag line as written; empty on a GNU line,
+    // whose algorithm follows from the options, the checksum file's name or
+    // the checksum's length.
+    std::string Tag;
     std::string Hex;
     std::string FileName; // unescaped
 };
 
-// Reads the lines of one checksum file. Like coreutils it remembers whether
-// the file's GNU lines carry the type mark (" " or "*") between checksum and
-// name, or are the "HEX NAME" form of BSD's `md5 -r`, and refuses a mix.
+// Reads the lines of one checksum file. Like coreutils it takes a line for a
+// BSD tag line only when it starts with an algorithm name it knows, and it
+// remembers whether the file's GNU lines carry the type mark (" " or "*")
+// between checksum and name, or are the "HEX NAME" form of BSD's `md5 -r`,
+// and refuses a mix.
 class TCheckLineParser {
 public:
+    using TNameCheck = bool (*)(std::string_view name);
+
+    // isAlgorithmName tells the names a tag line may start with.
+    explicit TCheckLineParser(TNameCheck isAlgorithmName) : FIsAlgorithmName(isAlgorithmName) {}
+
     // line without its line feed; one trailing carriage return is dropped.
     TCheckLine Parse(std::string_view line);
 
 private:
     enum class TGnuForm { Unknown, WithTypeMark, Reversed };
+    TNameCheck FIsAlgorithmName;
     TGnuForm FGnuForm = TGnuForm::Unknown;
 };
 

@@ -6,6 +6,7 @@
 #include "Options.h"
 #include "SumLines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,11 +29,17 @@ void PrintUsage() {
                 "Print or check checksums with the hash algorithms of the " VORN_PRODUCT_TITLE ".\n"
                 "With no FILE, or when FILE is -, read standard input.\n"
                 "\n"
-                "  -a, --algorithm=NAME[,NAME...]  the algorithms to use, in any letter case\n"
+                "  -a, --algorithm=NAME[,NAME...]  the algorithms to use, in any letter case:\n"
+                "                          ours, or those of coreutils, OpenSSL and RHash\n"
                 "                          (see --list); several are computed in one read\n"
                 "      --all               use every algorithm\n"
-                "      --tag               print 'NAME (FILE) = HEX' lines (BSD style)\n"
-                "                          instead of 'HEX  FILE'\n"
+                "  -b, --binary            print 'HEX *FILE' (the bytes read are the same)\n"
+                "  -t, --text              print 'HEX  FILE' (the default)\n"
+                "      --tag               print 'NAME (FILE) = HEX' lines (BSD style);\n"
+                "                          several algorithms are always printed so\n"
+                "  -z, --zero              end each output line with NUL, not newline,\n"
+                "                          and disable file name escaping\n"
+                "      --upper             print checksums in upper case\n"
                 "  -j, --jobs=N            hash up to N files at once (default: the number of\n"
                 "                          processors); output keeps the order of the files\n"
                 "\n"
@@ -50,19 +57,21 @@ void PrintUsage() {
                 "      --identify=CHECKSUM  name the algorithms (those of -a, or all) that give\n"
                 "                          CHECKSUM for FILE\n"
                 "\n"
-                "      --list              list the algorithms with digest and block size\n"
+                "      --list              list the algorithms, their sizes and other names\n"
                 "  -h, --help              display this help and exit\n"
                 "      --version           output version information and exit\n"
                 "\n"
-                "Checksums are printed in upper case; compared, letter case does not matter,\n"
+                "Checksums are printed in lower case; compared, letter case does not matter,\n"
                 "and --expect ignores blanks and control characters around CHECKSUM.\n"
                 "\n"
                 "A SUMFILE line is 'HEX  FILE', 'HEX *FILE' or 'NAME (FILE) = HEX'. In the\n"
-                "last form NAME chooses the algorithm: our names, or those that coreutils,\n"
-                "RHash and OpenSSL write (SHA256, SHA-256, RMD160, SNEFRU-256, TIGER, ...).\n"
-                "In the other forms the algorithm is that of -a with the checksum's length;\n"
-                "without -a the length must fit one algorithm only, else the line is\n"
-                "reported as ambiguous.\n"
+                "last form NAME chooses the algorithm. In the others the algorithm is that of\n"
+                "-a; else the one the SUMFILE's name names (SHA256SUMS, sha512sums.txt,\n"
+                "x.iso.md5, B2SUMS, ...); else every algorithm with the checksum's length is\n"
+                "tried, and 'FILE: OK (NAME)' names the one that matched. Trying several\n"
+                "guards against damage as well as one does; against deliberate forgery the\n"
+                "weakest of them counts, so name the algorithm with -a where that matters.\n"
+                "With -a, a line that names another algorithm is improperly formatted.\n"
                 "\n"
                 "A file name holding a backslash or a line break is written escaped, on a\n"
                 "line that starts with a backslash, as coreutils does.\n"
@@ -77,12 +86,25 @@ void PrintVersion() {
 }
 
 void PrintList() {
-    std::printf("%-12s%7s%7s\n", "Algorithm", "Digest", "Block");
-    for (const THashAlgorithm& row : HashAlgorithms) {
-        std::printf("%-12s%7d%7d\n", row.Name, static_cast<int>(row.Class->DigestSize),
-                    static_cast<int>(row.Class->BlockSize));
+    std::printf("%-14s%7s%7s  %s\n", "Algorithm", "Digest", "Block", "Also accepted");
+    for (const THashAlgorithm* row : AllAlgorithms()) {
+        std::string aliases;
+        for (const char* c = row->Aliases; *c != '\0'; ++c)
+            aliases += *c == ' ' ? std::string(", ") : std::string(1, *c);
+        std::printf("%-14s%7d%7d%s%s\n", row->Name, static_cast<int>(row->Class->DigestSize),
+                    static_cast<int>(row->Class->BlockSize), aliases.empty() ? "" : "  ",
+                    aliases.c_str());
     }
-    std::printf("Sizes in bytes.\n");
+    std::printf("Sizes in bytes. Names are accepted in any letter case.\n"
+                "Whirlpool is the first version of 2000, as in the window's list. The\n"
+                "WHIRLPOOL of RHash and OpenSSL is the final version of 2003, Whirlpool2003\n"
+                "here; a WHIRLPOOL tag line is checked under both.\n");
+}
+
+std::string LowerCase(std::string hex) {
+    for (char& c : hex)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return hex;
 }
 
 class TVornsum {
@@ -102,6 +124,7 @@ private:
                         const std::vector<std::string>& digests) const;
     std::size_t LaneBatchSize(const TLaneAlgorithm& lanes, std::size_t first,
                               unsigned workers) const;
+    // The digests of one file, read with every job's thread at hand.
     std::vector<std::string> DigestOne(const std::string& fileName,
                                        const std::vector<const THashAlgorithm*>& algorithms);
 
@@ -117,7 +140,7 @@ std::vector<std::string> TVornsum::DigestOne(const std::string& fileName,
         1, [&](std::vector<std::string>& result) { digests = std::move(result); });
     jobs.Submit([&] {
         TProgressLine::TTicket ticket(FConsole.Progress(), fileName);
-        return DigestFile(fileName, classes, ticket.Receiver());
+        return DigestFile(fileName, classes, ticket.Receiver(), FOptions.Jobs);
     });
     jobs.Drain();
     FConsole.Progress().Clear();
@@ -127,10 +150,13 @@ std::vector<std::string> TVornsum::DigestOne(const std::string& fileName,
 // One line per algorithm.
 void TVornsum::AddDigestLines(TOutput& output, const std::string& fileName,
                               const std::vector<std::string>& digests) const {
+    const bool tagged = TaggedOutput(FOptions);
+    const bool escape = !FOptions.Zero;
     for (std::size_t i = 0; i < digests.size(); ++i) {
-        const char* name = FOptions.Algorithms[i]->Name;
-        output.Out(FOptions.Tag ? FormatTagLine(name, digests[i], fileName)
-                                : FormatSumLine(digests[i], fileName));
+        const std::string hex = FOptions.Upper ? digests[i] : LowerCase(digests[i]);
+        output.Out(tagged ? FormatTagLine(FOptions.Algorithms[i]->Name, hex, fileName, escape)
+                          : FormatSumLine(hex, fileName, FOptions.Binary ? '*' : ' ', escape),
+                   FOptions.Zero ? '\0' : '\n');
     }
 }
 
@@ -154,6 +180,8 @@ int TVornsum::Hash() {
     bool allRead = true;
     const auto workers =
         static_cast<unsigned>(std::min<std::size_t>(FOptions.Jobs, FOptions.Files.size()));
+    // Jobs to spare go to a file's own threads (BLAKE3's tree).
+    const unsigned threadsPerFile = std::max(FOptions.Jobs / workers, 1u);
     auto jobs = FConsole.MakeJobs<TOutput>(workers, [&](TOutput& output) {
         FConsole.Print(output);
         for (const TOutput::TPiece& piece : output.Pieces)
@@ -161,17 +189,18 @@ int TVornsum::Hash() {
     });
     // With one algorithm that has lanes, runs of files share the lanes of a job.
     const TLaneAlgorithm* lanes =
-        classes.size() == 1 ? FindLaneAlgorithm(*classes.front()) : nullptr;
+        classes.size() == 1 && FOptions.Lanes ? FindLaneAlgorithm(*classes.front()) : nullptr;
     const std::vector<std::string>& files = FOptions.Files;
     for (std::size_t first = 0; first < files.size();) {
         const std::size_t batch = lanes != nullptr ? LaneBatchSize(*lanes, first, workers) : 1;
         if (batch == 1) {
-            jobs.Submit([this, &classes, fileName = files[first]] {
+            jobs.Submit([this, &classes, threadsPerFile, fileName = files[first]] {
                 TOutput output;
                 try {
                     TProgressLine::TTicket ticket(FConsole.Progress(), fileName);
-                    AddDigestLines(output, fileName,
-                                   DigestFile(fileName, classes, ticket.Receiver()));
+                    AddDigestLines(
+                        output, fileName,
+                        DigestFile(fileName, classes, ticket.Receiver(), threadsPerFile));
                 } catch (const std::exception& error) {
                     output.Err(QuoteName(fileName) + ": " + error.what());
                 }
@@ -236,35 +265,27 @@ int TVornsum::Identify() {
     const std::string& fileName = FOptions.Files.front();
     const std::string_view checksum = TrimChecksum(*FOptions.Identify);
     TOutput output;
+    // The options made sure that some algorithm gives a checksum of this length.
     std::vector<const THashAlgorithm*> candidates;
     for (const THashAlgorithm* algorithm :
          FOptions.Algorithms.empty() ? AllAlgorithms() : FOptions.Algorithms)
         if (checksum.size() == 2 * static_cast<std::size_t>(algorithm->Class->DigestSize))
             candidates.push_back(algorithm);
-    if (!IsHexText(checksum)) {
-        output.Err(QuoteName(checksum) + " is not a hexadecimal checksum");
-    } else if (candidates.empty()) {
-        output.Err("no algorithm gives a checksum of " + std::to_string(checksum.size()) +
-                   " hexadecimal digits");
-    } else {
-        try {
-            const std::vector<std::string> digests = DigestOne(fileName, candidates);
-            int matches = 0;
-            for (std::size_t i = 0; i < digests.size(); ++i) {
-                if (!SameHex(digests[i], checksum)) continue;
-                output.Out(FormatResultLine(fileName, candidates[i]->Name));
-                ++matches;
-            }
-            if (matches == 0)
-                output.Out(FormatResultLine(fileName, "no match among " + JoinNames(candidates)));
-            FConsole.Print(output);
-            return matches > 0 ? ExitSuccess : ExitFailure;
-        } catch (const std::exception& error) {
-            output.Err(QuoteName(fileName) + ": " + error.what());
+    int matches = 0;
+    try {
+        const std::vector<std::string> digests = DigestOne(fileName, candidates);
+        for (std::size_t i = 0; i < digests.size(); ++i) {
+            if (!SameHex(digests[i], checksum)) continue;
+            output.Out(FormatResultLine(fileName, candidates[i]->Name));
+            ++matches;
         }
+        if (matches == 0)
+            output.Out(FormatResultLine(fileName, "no match among " + JoinNames(candidates)));
+    } catch (const std::exception& error) {
+        output.Err(QuoteName(fileName) + ": " + error.what());
     }
     FConsole.Print(output);
-    return ExitFailure;
+    return matches > 0 ? ExitSuccess : ExitFailure;
 }
 
 } // namespace
@@ -278,25 +299,22 @@ int main(int argc, char** argv) {
                      error.Message.c_str());
         return ExitUsage;
     }
+    int status = ExitSuccess;
     if (options.Help) {
         PrintUsage();
-        return ExitSuccess;
-    }
-    if (options.Version) {
+    } else if (options.Version) {
         PrintVersion();
-        return ExitSuccess;
-    }
-    if (options.List) {
+    } else if (options.List) {
         PrintList();
-        return ExitSuccess;
-    }
-    int status;
-    try {
-        TVornsum vornsum(std::move(options));
-        status = vornsum.Run();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "vornsum: %s\n", error.what());
-        status = ExitFailure;
+    } else {
+        try {
+            FitJobsToOpenFileLimit(options);
+            TVornsum vornsum(std::move(options));
+            status = vornsum.Run();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "vornsum: %s\n", error.what());
+            status = ExitFailure;
+        }
     }
     // Output that never arrived is a failure, not a success (a full disk, a closed pipe).
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -22,45 +22,76 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
     {"MD2", &THash_MD2::ClassRef},
     {"MD4", &THash_MD4::ClassRef},
     {"MD5", &THash_MD5::ClassRef},
-    {"RipeMD128", &THash_RipeMD128::ClassRef},
-    {"RipeMD160", &THash_RipeMD160::ClassRef},
-    {"RipeMD256", &THash_RipeMD256::ClassRef},
-    {"RipeMD320", &THash_RipeMD320::ClassRef},
-    {"SHA", &THash_SHA::ClassRef},
-    {"SHA1", &THash_SHA1::ClassRef},
-    {"SHA256", &THash_SHA256::ClassRef},
-    {"SHA384", &THash_SHA384::ClassRef},
-    {"SHA512", &THash_SHA512::ClassRef},
+    {"RipeMD128", &THash_RipeMD128::ClassRef, "RIPEMD-128 RMD128"},
+    {"RipeMD160", &THash_RipeMD160::ClassRef, "RIPEMD-160 RIPEMD RMD160"},
+    {"RipeMD256", &THash_RipeMD256::ClassRef, "RIPEMD-256 RMD256"},
+    {"RipeMD320", &THash_RipeMD320::ClassRef, "RIPEMD-320 RMD320"},
+    {"SHA", &THash_SHA::ClassRef, "SHA0 SHA-0"},
+    {"SHA1", &THash_SHA1::ClassRef, "SHA-1"},
+    {"SHA256", &THash_SHA256::ClassRef, "SHA-256 SHA2-256"},
+    {"SHA384", &THash_SHA384::ClassRef, "SHA-384 SHA2-384"},
+    {"SHA512", &THash_SHA512::ClassRef, "SHA-512 SHA2-512"},
     {"Haval128", &THash_Haval128::ClassRef},
     {"Haval160", &THash_Haval160::ClassRef},
     {"Haval192", &THash_Haval192::ClassRef},
     {"Haval224", &THash_Haval224::ClassRef},
     {"Haval256", &THash_Haval256::ClassRef},
-    {"Tiger", &THash_Tiger::ClassRef},
+    {"Tiger", &THash_Tiger::ClassRef, "Tiger192"},
     {"Panama", &THash_Panama::ClassRef},
-    {"Whirlpool", &THash_Whirlpool::ClassRef},
-    {"Whirlpool1", &THash_Whirlpool1::ClassRef},
+    {"Whirlpool", &THash_Whirlpool::ClassRef, "Whirlpool-0"},
+    {"Whirlpool1", &THash_Whirlpool1::ClassRef, "Whirlpool-T"},
     {"Square", &THash_Square::ClassRef},
-    {"Snefru128", &THash_Snefru128::ClassRef},
-    {"Snefru256", &THash_Snefru256::ClassRef},
+    {"Snefru128", &THash_Snefru128::ClassRef, "SNEFRU-128"},
+    {"Snefru256", &THash_Snefru256::ClassRef, "SNEFRU-256"},
     {"Sapphire", &THash_Sapphire::ClassRef},
 }};
 
 const std::vector<THashAlgorithm> ModernHashAlgorithms = {
-    {"SHA3-224", &THash_SHA3_224::ClassRef},      {"SHA3-256", &THash_SHA3_256::ClassRef},
-    {"SHA3-384", &THash_SHA3_384::ClassRef},      {"SHA3-512", &THash_SHA3_512::ClassRef},
-    {"BLAKE2b", &THash_BLAKE2b::ClassRef},        {"BLAKE2b-384", &THash_BLAKE2b384::ClassRef},
-    {"BLAKE2b-256", &THash_BLAKE2b256::ClassRef}, {"BLAKE2b-160", &THash_BLAKE2b160::ClassRef},
-    {"BLAKE2s", &THash_BLAKE2s::ClassRef},        {"BLAKE3", &THash_BLAKE3::ClassRef},
+    {"SHA3-224", &THash_SHA3_224::ClassRef},
+    {"SHA3-256", &THash_SHA3_256::ClassRef},
+    {"SHA3-384", &THash_SHA3_384::ClassRef},
+    {"SHA3-512", &THash_SHA3_512::ClassRef},
+    {"BLAKE2b", &THash_BLAKE2b::ClassRef, "BLAKE2b-512 BLAKE2b512"},
+    {"BLAKE2b-384", &THash_BLAKE2b384::ClassRef},
+    {"BLAKE2b-256", &THash_BLAKE2b256::ClassRef},
+    {"BLAKE2b-160", &THash_BLAKE2b160::ClassRef},
+    {"BLAKE2s", &THash_BLAKE2s::ClassRef, "BLAKE2s-256 BLAKE2s256"},
+    {"BLAKE3", &THash_BLAKE3::ClassRef},
 };
 
+namespace {
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return std::ranges::equal(
+        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+bool HasName(const THashAlgorithm& algorithm, std::string_view name) {
+    if (SameLetters(algorithm.Name, name)) return true;
+    for (std::string_view aliases = algorithm.Aliases; !aliases.empty();) {
+        const std::size_t blank = aliases.find(' ');
+        if (SameLetters(aliases.substr(0, blank), name)) return true;
+        aliases.remove_prefix(blank == std::string_view::npos ? aliases.size() : blank + 1);
+    }
+    return false;
+}
+
+} // namespace
+
 const THashAlgorithm* FindHashAlgorithm(std::string_view name) {
-    auto sameLetters = [](std::string_view a, std::string_view b) {
-        return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
-            return std::tolower(x) == std::tolower(y);
-        });
-    };
+    if (name.empty()) return nullptr;
     for (const THashAlgorithm& algorithm : HashAlgorithms)
-        if (sameLetters(algorithm.Name, name)) return &algorithm;
+        if (HasName(algorithm, name)) return &algorithm;
+    for (const THashAlgorithm& algorithm : ModernHashAlgorithms)
+        if (HasName(algorithm, name)) return &algorithm;
     return nullptr;
+}
+
+bool IsPublishedAlgorithm(const THashAlgorithm& algorithm) {
+    if (std::ranges::any_of(ModernHashAlgorithms,
+                            [&](const THashAlgorithm& row) { return &row == &algorithm; }))
+        return true;
+    for (const char* name : {"MD5", "SHA1", "SHA256", "SHA384", "SHA512"})
+        if (std::string_view(algorithm.Name) == name) return true;
+    return false;
 }

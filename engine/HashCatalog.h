@@ -1,4 +1,6 @@
-// The 25 algorithms offered to the user, in the order of the algorithm list.
+// The 25 algorithms offered to the user, in the order of the algorithm list,
+// and the algorithms publishers print today, with the names users and other
+// tools give them.
 #pragma once
 
 #include "EngineHash.h"
@@ -10,6 +12,9 @@
 struct THashAlgorithm {
     const char* Name;        // display name, e.g. "SHA256"
     const THashClass* Class; // the class that computes it, never null
+    // Other names it goes by, separated by blanks: those that coreutils,
+    // OpenSSL and RHash write (e.g. "SHA-256 SHA2-256").
+    const char* Aliases = "";
 };
 
 extern const std::array<THashAlgorithm, 25> HashAlgorithms;
@@ -18,5 +23,12 @@ extern const std::array<THashAlgorithm, 25> HashAlgorithms;
 // by vornsum beside the 25; the window's list stays the 25 above.
 extern const std::vector<THashAlgorithm> ModernHashAlgorithms;
 
-// The row whose display name equals name without regard to case, or null.
+// The row of either catalog whose display name or one of whose aliases
+// equals name without regard to case, or null. "Whirlpool" is the first
+// version of 2000, as in the window's list.
 const THashAlgorithm* FindHashAlgorithm(std::string_view name);
+
+// Published checksums use these: MD5, SHA-1, the SHA-2 family and every
+// modern row. The rest are legacy algorithms that few publish and that are
+// slow to compute (MD2, Snefru, Sapphire, ...).
+bool IsPublishedAlgorithm(const THashAlgorithm& algorithm);

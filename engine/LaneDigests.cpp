@@ -31,11 +31,8 @@ public:
                    std::size_t chunkSize, const TFormat* format)
         : FAlgorithm(algorithm), FKernel(algorithm.Kernel()),
           FBlockSize(static_cast<std::size_t>(algorithm.Class->BlockSize)), FOpen(open),
-          FFormat(format), FDigests(count), FLanes(FKernel.Lanes) {
-        const std::size_t chunk = std::max(chunkSize / FBlockSize, std::size_t{1}) * FBlockSize;
-        for (TLane& lane : FLanes)
-            lane.Chunk.Allocate(chunk);
-    }
+          FChunkSize(std::max(chunkSize / FBlockSize, std::size_t{1}) * FBlockSize),
+          FFormat(format), FDigests(count), FLanes(FKernel.Lanes) {}
 
     std::vector<TLaneDigest> Run() {
         for (TLane& lane : FLanes)
@@ -76,6 +73,8 @@ private:
                 FDigests[index].Error = std::current_exception();
                 continue;
             }
+            // A lane that never gets a stream needs no chunk.
+            if (lane.Chunk.Size() == 0) lane.Chunk.Allocate(FChunkSize);
             lane.Index = index;
             lane.Begin = lane.End = 0;
             lane.Length = 0;
@@ -185,6 +184,7 @@ private:
     const TLaneKernel& FKernel;
     std::size_t FBlockSize;
     const TLaneOpener& FOpen;
+    std::size_t FChunkSize; // of each lane's chunk, whole blocks
     const TFormat* FFormat;
     std::vector<TLaneDigest> FDigests;
     std::size_t FNext = 0;

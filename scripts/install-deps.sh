@@ -9,6 +9,12 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev shared-mime-info
     xvfb xauth fonts-dejavu-core fonts-wine desktop-file-utils
 )
+# vornsum's tests compare it with the coreutils tools, b2sum, b3sum, RHash
+# and OpenSSL, and run its bash completion.
+packages+=(coreutils b3sum rhash openssl bash-completion)
+if [[ "${1:-}" == "--package" ]]; then
+    packages+=(dpkg-dev fakeroot file lintian appstream)
+fi
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(libbenchmark-dev libcrypto++-dev libmhash-dev librhash-dev
                libbotan-2-dev nettle-dev libgcrypt20-dev rhash libsodium-dev libb2-dev

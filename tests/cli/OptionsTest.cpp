@@ -54,6 +54,10 @@ std::string Describe(const TOptions& options) {
     }
     if (options.All) items.emplace_back("all");
     if (options.Tag) items.emplace_back("tag");
+    if (options.Binary) items.emplace_back("binary");
+    if (options.TextMode) items.emplace_back("text");
+    if (options.Zero) items.emplace_back("zero");
+    if (options.Upper) items.emplace_back("upper");
     if (options.Check) items.emplace_back("check");
     if (options.Verbosity != TVerbosity::Normal)
         items.push_back(std::string("verbosity=") + VerbosityName(options.Verbosity));
@@ -93,12 +97,24 @@ TEST(OptionsTest, ArgumentsGiveTheirOptions) {
          "check verbosity=status strict ignore-missing jobs=nproc files=-"},
         {{"-c", "-w", "-a", "sha256"}, "algorithms=SHA256 check verbosity=warn jobs=nproc files=-"},
         {{"-a", "md5", "--expect", " ab ", "f"}, "algorithms=MD5 expect= ab  jobs=nproc files=f"},
-        {{"--identify=AB"}, "identify=AB jobs=nproc files=-"},
+        {{"--identify=" + std::string(32, 'A')},
+         "identify=" + std::string(32, 'A') + " jobs=nproc files=-"},
         {{"--list"}, "list jobs=nproc files="},
         // Help and version stand above every other check.
         {{"--help", "-c", "--tag", "a", "b"}, "tag check help jobs=nproc files=a|b"},
         {{"-h"}, "help jobs=nproc files="},
         {{"--version", "--all", "-a", "md5"}, "algorithms=MD5 all version jobs=nproc files="},
+        // Names of coreutils, OpenSSL and RHash, and the modern algorithms.
+        {{"-a", "SHA-256,rmd160,sha2-512,Blake2B-512,sha3-256,whirlpool", "f"},
+         "algorithms=SHA256,RipeMD160,SHA512,BLAKE2b,SHA3-256,Whirlpool jobs=nproc files=f"},
+        // The forms of the output; the last of -b and -t holds.
+        {{"-a", "md5", "-b", "-z", "--upper"},
+         "algorithms=MD5 binary zero upper jobs=nproc files=-"},
+        {{"-a", "md5", "--binary", "--text"}, "algorithms=MD5 text jobs=nproc files=-"},
+        {{"-a", "md5", "-t", "-b", "--tag"}, "algorithms=MD5 tag binary jobs=nproc files=-"},
+        {{"--all", "-b"}, "algorithms=all all binary jobs=nproc files=-"},
+        {{"--identify", " " + std::string(40, 'a') + "\t", "-a", "md4,sha1,blake2s"},
+         "algorithms=MD4,SHA1,BLAKE2s identify= " + std::string(40, 'a') + "\t jobs=nproc files=-"},
     };
     const std::string nproc = std::to_string(ProcessorCount());
     for (const auto& c : cases) {
@@ -120,16 +136,8 @@ TEST(OptionsTest, ArgumentsRefusedGiveTheirUsageError) {
     } cases[] = {
         {{}, "no algorithm given; name one with -a NAME, or use --all"},
         {{"a", "b"}, "no algorithm given; name one with -a NAME, or use --all"},
-        {{"-a", "md5,nope"},
-         "unknown algorithm 'nope'; choose one of: MD2, MD4, MD5, RipeMD128, RipeMD160, "
-         "RipeMD256, RipeMD320, SHA, SHA1, SHA256, SHA384, SHA512, Haval128, Haval160, "
-         "Haval192, Haval224, Haval256, Tiger, Panama, Whirlpool, Whirlpool1, Square, "
-         "Snefru128, Snefru256, Sapphire"},
-        {{"-a", "md5,,sha1"},
-         "unknown algorithm ''; choose one of: MD2, MD4, MD5, RipeMD128, RipeMD160, "
-         "RipeMD256, RipeMD320, SHA, SHA1, SHA256, SHA384, SHA512, Haval128, Haval160, "
-         "Haval192, Haval224, Haval256, Tiger, Panama, Whirlpool, Whirlpool1, Square, "
-         "Snefru128, Snefru256, Sapphire"},
+        {{"-a", "md5,nope"}, "unknown algorithm 'nope' (vornsum --list shows the names)"},
+        {{"-a", "md5,,sha1"}, "unknown algorithm '' (vornsum --list shows the names)"},
         {{"-x"}, "invalid option '-x'"},
         {{"-a", "md5", "-cx"}, "invalid option '-x'"},
         {{"--bogus"}, "invalid option '--bogus'"},
@@ -158,6 +166,20 @@ TEST(OptionsTest, ArgumentsRefusedGiveTheirUsageError) {
         {{"-a", "md5", "--expect", " \t\r\n"}, "--expect needs a checksum"},
         {{"-a", "md5", "--expect", "ab", "f", "g"}, "--expect and --identify take one file"},
         {{"--identify", "ab", "f", "g"}, "--expect and --identify take one file"},
+        {{"--identify", "xyz", "f"}, "xyz is not a hexadecimal checksum"},
+        {{"--identify", "a b", "f"}, "'a b' is not a hexadecimal checksum"},
+        {{"--identify", "123", "f"}, "no algorithm gives a checksum of 3 hexadecimal digits"},
+        {{"-a", "sha1", "--identify", std::string(32, '0')},
+         "no algorithm gives a checksum of 32 hexadecimal digits"},
+        // The forms of output belong to printing checksums.
+        {{"-c", "-b"}, "the --binary option is meaningful only when printing checksums"},
+        {{"-c", "--text"}, "the --text option is meaningful only when printing checksums"},
+        {{"-c", "-z"}, "the --zero option is meaningful only when printing checksums"},
+        {{"-a", "md5", "--expect", "ab", "--upper"},
+         "the --upper option is meaningful only when printing checksums"},
+        {{"-a", "md5", "--tag", "-t"}, "--tag does not support --text mode"},
+        {{"-a", "md5,sha1", "-t"}, "--text mode writes untagged lines, which take one algorithm"},
+        {{"--all", "-t"}, "--text mode writes untagged lines, which take one algorithm"},
     };
     for (const auto& c : cases) {
         try {
@@ -166,6 +188,45 @@ TEST(OptionsTest, ArgumentsRefusedGiveTheirUsageError) {
         } catch (const TUsageError& error) {
             EXPECT_EQ(error.Message, c.Error) << Join(c.Arguments, " ");
         }
+    }
+}
+
+TEST(OptionsTest, AChecksumFileNameNamesAPublishedAlgorithm) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"SHA256SUMS", "SHA256"},
+        {"sha256sums.txt", "SHA256"},
+        {"/srv/iso/SHA256SUMS", "SHA256"},
+        {"debian.iso.sha256", "SHA256"},
+        {"x.SHA256", "SHA256"},
+        {"MD5SUMS", "MD5"},
+        {"x.md5", "MD5"},
+        {"x.md5sum", "MD5"},
+        {"SHA1SUMS", "SHA1"},
+        {"SHA384SUMS", "SHA384"},
+        {"SHA512SUMS", "SHA512"},
+        {"x.sha512", "SHA512"},
+        {"sha512sum.txt", "SHA512"},
+        {"B2SUMS", "BLAKE2b"},
+        {"b2sums.txt", "BLAKE2b"},
+        {"B3SUMS", "BLAKE3"},
+        {"x.sha3-256", "SHA3-256"},
+        {"x.blake2b", "BLAKE2b"},
+        {"x.b3", "BLAKE3"},
+        // No algorithm, or a legacy one that a name would more often mislead to.
+        {"checksums.txt", ""},
+        {"CHECKSUMS", ""},
+        {"x.txt", ""},
+        {"sums", ""},
+        {"x.sum", ""},
+        {"x.sha", ""},
+        {"MD2SUMS", ""},
+        {"x.whirlpool", ""},
+        {"sha256/readme", ""},
+        {"SHA256SUMS.asc", ""},
+    };
+    for (const auto& [fileName, algorithm] : cases) {
+        const THashAlgorithm* found = AlgorithmOfChecksumFile(fileName);
+        EXPECT_EQ(found == nullptr ? "" : found->Name, algorithm) << fileName;
     }
 }
 

@@ -13,10 +13,15 @@ using namespace std::string_literals;
 
 const std::string Md5 = "b1946ac92492d2347c6235b4d2611184";
 
+// The tag names vornsum knows: those of the catalog.
+bool IsAlgorithmName(std::string_view name) {
+    return FindHashAlgorithm(name) != nullptr;
+}
+
 struct TParseCase {
     std::string Line;
     TCheckLineKind Kind;
-    const char* Algorithm = nullptr; // expected tag algorithm, or null
+    std::string Tag = {}; // the algorithm name of a tag line as written
     std::string Hex = {};
     std::string FileName = {};
 };
@@ -25,46 +30,44 @@ class ParseTest : public testing::TestWithParam<TParseCase> {};
 
 TEST_P(ParseTest, ReadsTheLineAsCoreutilsDoes) {
     const TParseCase& c = GetParam();
-    TCheckLineParser parser;
+    TCheckLineParser parser(IsAlgorithmName);
     const TCheckLine line = parser.Parse(c.Line);
     ASSERT_EQ(line.Kind, c.Kind) << c.Line;
     if (c.Kind != TCheckLineKind::Sum) return;
     EXPECT_EQ(line.Hex, c.Hex);
     EXPECT_EQ(line.FileName, c.FileName);
-    if (c.Algorithm == nullptr)
-        EXPECT_EQ(line.AlgorithmName, nullptr);
-    else
-        EXPECT_STREQ(line.AlgorithmName, c.Algorithm);
+    EXPECT_EQ(line.Tag, c.Tag);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseTest,
     testing::Values(
         // The GNU form: text and binary mark, names kept as they are.
-        TParseCase{Md5 + "  a", TCheckLineKind::Sum, nullptr, Md5, "a"},
-        TParseCase{Md5 + " *b b", TCheckLineKind::Sum, nullptr, Md5, "b b"},
-        TParseCase{Md5 + "   lead", TCheckLineKind::Sum, nullptr, Md5, " lead"},
-        TParseCase{Md5 + "  trail ", TCheckLineKind::Sum, nullptr, Md5, "trail "},
-        TParseCase{Md5 + "\t a", TCheckLineKind::Sum, nullptr, Md5, "a"},
-        TParseCase{"  " + Md5 + "  a", TCheckLineKind::Sum, nullptr, Md5, "a"},
-        TParseCase{Md5 + "  a\r", TCheckLineKind::Sum, nullptr, Md5, "a"},
-        TParseCase{Md5 + "  a(1)", TCheckLineKind::Sum, nullptr, Md5, "a(1)"},
+        TParseCase{Md5 + "  a", TCheckLineKind::Sum, "", Md5, "a"},
+        TParseCase{Md5 + " *b b", TCheckLineKind::Sum, "", Md5, "b b"},
+        TParseCase{Md5 + "   lead", TCheckLineKind::Sum, "", Md5, " lead"},
+        TParseCase{Md5 + "  trail ", TCheckLineKind::Sum, "", Md5, "trail "},
+        TParseCase{Md5 + "\t a", TCheckLineKind::Sum, "", Md5, "a"},
+        TParseCase{"  " + Md5 + "  a", TCheckLineKind::Sum, "", Md5, "a"},
+        TParseCase{Md5 + "  a\r", TCheckLineKind::Sum, "", Md5, "a"},
+        TParseCase{Md5 + "  a(1)", TCheckLineKind::Sum, "", Md5, "a(1)"},
         // Escaped names.
-        TParseCase{"\\" + Md5 + "  n\\nl", TCheckLineKind::Sum, nullptr, Md5, "n\nl"},
-        TParseCase{"\\" + Md5 + "  back\\\\slash", TCheckLineKind::Sum, nullptr, Md5,
-                   "back\\slash"},
-        TParseCase{"\\" + Md5 + "  c\\rr", TCheckLineKind::Sum, nullptr, Md5, "c\rr"},
-        TParseCase{Md5 + "  back\\slash", TCheckLineKind::Sum, nullptr, Md5, "back\\slash"},
+        TParseCase{"\\" + Md5 + "  n\\nl", TCheckLineKind::Sum, "", Md5, "n\nl"},
+        TParseCase{"\\" + Md5 + "  back\\\\slash", TCheckLineKind::Sum, "", Md5, "back\\slash"},
+        TParseCase{"\\" + Md5 + "  c\\rr", TCheckLineKind::Sum, "", Md5, "c\rr"},
+        TParseCase{Md5 + "  back\\slash", TCheckLineKind::Sum, "", Md5, "back\\slash"},
         TParseCase{"\\" + Md5 + "  a\\x", TCheckLineKind::Malformed},
         TParseCase{"\\" + Md5 + "  a\\", TCheckLineKind::Malformed},
         // The BSD tag form, in the spellings of several tools.
         TParseCase{"MD5 (a) = " + Md5, TCheckLineKind::Sum, "MD5", Md5, "a"},
-        TParseCase{"md5 (a) = " + Md5, TCheckLineKind::Sum, "MD5", Md5, "a"},
+        TParseCase{"md5 (a) = " + Md5, TCheckLineKind::Sum, "md5", Md5, "a"},
         TParseCase{"MD5(a)= " + Md5, TCheckLineKind::Sum, "MD5", Md5, "a"},
         TParseCase{"MD5   (b b) = " + Md5, TCheckLineKind::Sum, "MD5", Md5, "b b"},
-        TParseCase{"SHA-256 (a) = " + Md5, TCheckLineKind::Sum, "SHA256", Md5, "a"},
-        TParseCase{"RMD160 (a) = " + Md5, TCheckLineKind::Sum, "RipeMD160", Md5, "a"},
-        TParseCase{"SNEFRU-256 (a) = " + Md5, TCheckLineKind::Sum, "Snefru256", Md5, "a"},
+        TParseCase{"SHA-256 (a) = " + Md5, TCheckLineKind::Sum, "SHA-256", Md5, "a"},
+        TParseCase{"RMD160 (a) = " + Md5, TCheckLineKind::Sum, "RMD160", Md5, "a"},
+        TParseCase{"SNEFRU-256 (a) = " + Md5, TCheckLineKind::Sum, "SNEFRU-256", Md5, "a"},
+        TParseCase{"SHA2-256(a)= " + Md5, TCheckLineKind::Sum, "SHA2-256", Md5, "a"},
+        TParseCase{"BLAKE2b-256 (a) = " + Md5, TCheckLineKind::Sum, "BLAKE2b-256", Md5, "a"},
         TParseCase{"MD5 (x (1)) = " + Md5, TCheckLineKind::Sum, "MD5", Md5, "x (1)"},
         TParseCase{"MD5 (a) = " + Md5 + "\r", TCheckLineKind::Sum, "MD5", Md5, "a"},
         TParseCase{"\\MD5 (n\\nl) = " + Md5, TCheckLineKind::Sum, "MD5", Md5, "n\nl"},
@@ -72,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"MD5 (a) = ", TCheckLineKind::Malformed},
         TParseCase{"MD5 (a = " + Md5, TCheckLineKind::Malformed},
         TParseCase{"MD5 (a) " + Md5, TCheckLineKind::Malformed},
-        TParseCase{"BLAKE2b (a) = " + Md5, TCheckLineKind::Malformed},
+        TParseCase{"CRC32 (a) = " + Md5, TCheckLineKind::Malformed},
+        // A name that only looks like a tag line is a GNU line's.
+        TParseCase{Md5 + "  (a) = " + Md5, TCheckLineKind::Sum, "", Md5, "(a) = " + Md5},
         // Comments, empty lines and garbage.
         TParseCase{"# " + Md5 + "  a", TCheckLineKind::Ignored},
         TParseCase{"", TCheckLineKind::Ignored}, TParseCase{"\r", TCheckLineKind::Ignored},
@@ -85,12 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParseTest, AFileIsEitherWithTypeMarksOrInTheReversedForm) {
     // The first GNU line decides, as in coreutils; the other form is then malformed
     // or, after a reversed line, the type mark belongs to the name.
-    TCheckLineParser marked;
+    TCheckLineParser marked(IsAlgorithmName);
     EXPECT_EQ(marked.Parse(Md5 + "  a").Kind, TCheckLineKind::Sum);
     EXPECT_EQ(marked.Parse(Md5 + " a").Kind, TCheckLineKind::Malformed);
     EXPECT_EQ(marked.Parse("MD5 (a) = " + Md5).Kind, TCheckLineKind::Sum);
 
-    TCheckLineParser reversed;
+    TCheckLineParser reversed(IsAlgorithmName);
     EXPECT_EQ(reversed.Parse(Md5 + " a").FileName, "a");
     EXPECT_EQ(reversed.Parse(Md5 + "  a").FileName, " a");
     EXPECT_EQ(reversed.Parse(Md5 + " *a").FileName, "*a");
@@ -113,7 +118,13 @@ TEST(EscapeTest, NamesWithBackslashOrLineBreaksAreEscapedAndReadBack) {
     for (const TCase& c : cases) {
         EXPECT_EQ(FormatSumLine("HEX", c.Name), c.SumLine);
         EXPECT_EQ(FormatTagLine("MD5", "HEX", c.Name), c.TagLine);
-        TCheckLineParser parser;
+        // -z writes every name as it is; -b marks it with '*'.
+        EXPECT_EQ(FormatSumLine("HEX", c.Name, ' ', false), "HEX  " + c.Name);
+        EXPECT_EQ(FormatTagLine("MD5", "HEX", c.Name, false), "MD5 (" + c.Name + ") = HEX");
+        EXPECT_EQ(FormatSumLine("HEX", c.Name, '*'),
+                  (c.SumLine[0] == '\\' ? "\\HEX *" : "HEX *") +
+                      c.SumLine.substr(c.SumLine.find("  ") + 2));
+        TCheckLineParser parser(IsAlgorithmName);
         EXPECT_EQ(parser.Parse(FormatSumLine(Md5, c.Name)).FileName, c.Name);
         EXPECT_EQ(parser.Parse(FormatTagLine("MD5", Md5, c.Name)).FileName, c.Name);
     }
@@ -123,35 +134,72 @@ TEST(EscapeTest, NamesWithBackslashOrLineBreaksAreEscapedAndReadBack) {
     EXPECT_EQ(FormatResultLine("x\r\ny\\z", "FAILED"), "\\x\\r\\ny\\\\z: FAILED");
 }
 
-TEST(TagTest, OtherToolsTagsNameOurAlgorithms) {
-    const std::vector<std::pair<std::string, std::string>> tags = {
+TEST(NameTest, OursAndOtherToolsNamesFindTheirAlgorithmInAnyCase) {
+    // Ours, coreutils', OpenSSL's (also as `openssl dgst` tags them), RHash's
+    // and BSD's names; b2sum -l 256 and cksum -a blake2b -l 256 write BLAKE2b-256.
+    const std::vector<std::pair<std::string, std::string>> names = {
         {"SHA256", "SHA256"},
         {"sha-256", "SHA256"},
         {"SHA2-256", "SHA256"},
         {"SHA1", "SHA1"},
+        {"sha-1", "SHA1"},
         {"SHA-0", "SHA"},
+        {"SHA2-512", "SHA512"},
+        {"md5", "MD5"},
+        {"MD2", "MD2"},
         {"RMD160", "RipeMD160"},
         {"RIPEMD-160", "RipeMD160"},
+        {"ripemd", "RipeMD160"},
         {"RMD320", "RipeMD320"},
         {"TIGER", "Tiger"},
+        {"Tiger192", "Tiger"},
         {"SNEFRU-128", "Snefru128"},
-        {"whirlpool1", "Whirlpool1"},
-        {"Whirlpool-T", "Whirlpool1"},
+        {"snefru256", "Snefru256"},
         {"HAVAL224", "Haval224"},
         {"sapphire", "Sapphire"},
-        {"MD2", "MD2"},
+        {"whirlpool1", "Whirlpool1"},
+        {"Whirlpool-T", "Whirlpool1"},
+        {"Whirlpool-0", "Whirlpool"},
+        // Whirlpool in any case is the window's row, the version of 2000.
+        {"WHIRLPOOL", "Whirlpool"},
+        {"whirlpool", "Whirlpool"},
+        {"SHA3-256", "SHA3-256"},
+        {"sha3-512", "SHA3-512"},
+        {"BLAKE2b", "BLAKE2b"},
+        {"BLAKE2B-512", "BLAKE2b"},
+        {"blake2b512", "BLAKE2b"},
+        {"BLAKE2b-256", "BLAKE2b-256"},
+        {"BLAKE2S", "BLAKE2s"},
+        {"BLAKE2S-256", "BLAKE2s"},
+        {"BLAKE2s256", "BLAKE2s"},
+        {"b3sum", ""},
+        {"blake3", "BLAKE3"},
+        {"CRC32", ""},
+        {"", ""},
+        {"MD5 ", ""},
+        {"SHA", "SHA"},
+        {"SHA-256 SHA2-256", ""},
     };
-    for (const auto& [tag, name] : tags) {
-        ASSERT_NE(AlgorithmNameForTag(tag), nullptr) << tag;
-        EXPECT_EQ(AlgorithmNameForTag(tag), name) << tag;
+    for (const auto& [name, found] : names) {
+        const THashAlgorithm* algorithm = FindHashAlgorithm(name);
+        EXPECT_EQ(algorithm == nullptr ? "" : algorithm->Name, found) << name;
     }
-    for (const char* unknown : {"CRC32", "BLAKE2b", "SHA3-256", "SHA224", "", "MD5 "})
-        EXPECT_EQ(AlgorithmNameForTag(unknown), nullptr) << unknown;
-    // Every display name is a tag of itself, and every tag leads to a catalog row.
-    for (const THashAlgorithm& row : HashAlgorithms) {
-        const char* name = AlgorithmNameForTag(row.Name);
-        ASSERT_NE(name, nullptr) << row.Name;
-        EXPECT_EQ(FindHashAlgorithm(name), &row);
+}
+
+TEST(NameTest, EveryNameOfEveryRowLeadsBackToItsRow) {
+    std::vector<const THashAlgorithm*> rows;
+    for (const THashAlgorithm& row : HashAlgorithms)
+        rows.push_back(&row);
+    for (const THashAlgorithm& row : ModernHashAlgorithms)
+        rows.push_back(&row);
+    for (const THashAlgorithm* row : rows) {
+        EXPECT_EQ(FindHashAlgorithm(row->Name), row) << row->Name;
+        std::string_view aliases = row->Aliases;
+        while (!aliases.empty()) {
+            const std::string_view alias = aliases.substr(0, aliases.find(' '));
+            EXPECT_EQ(FindHashAlgorithm(alias), row) << alias;
+            aliases.remove_prefix(std::min(alias.size() + 1, aliases.size()));
+        }
     }
 }
 
@@ -181,6 +229,21 @@ TEST(QuoteTest, NamesInMessagesAreQuotedAsCoreutilsQuotesThem) {
          "b",
          "'a'$'\\033''b'"},
         {"standard input", "'standard input'"},
+        // Bytes that are not UTF-8 and characters a terminal does not show.
+        {"\xff", "''$'\\377'"},
+        {"nosuch\xff", "'nosuch'$'\\377'"},
+        {"\xe2\x80", "''$'\\342\\200'"},
+        {"\xc0\xaf", "''$'\\300\\257'"},          // an overlong '/'
+        {"\xed\xa0\x80", "''$'\\355\\240\\200'"}, // a surrogate
+        {"c\xc2\x85"
+         "d",
+         "'c'$'\\302\\205''d'"},                  // U+0085, a C1 control
+        {"\xe2\x80\xa8", "''$'\\342\\200\\250'"}, // U+2028
+        {"\xc3\xa9", "\xc3\xa9"},
+        {"\xc3\xa9 x", "'\xc3\xa9 x'"},
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+        {"it's \xc3\xa9", "\"it's \xc3\xa9\""},
+        {"\x7f", "''$'\\177'"},
     };
     for (const auto& [name, quoted] : cases)
         EXPECT_EQ(QuoteName(name), quoted) << name;
@@ -229,7 +292,30 @@ TEST(ProgressTest, DescribesPercentSpeedAndTimeLeftWithinTheWidth) {
         TProgressLine::Describe("/a/very/long/path/to/big.iso", 1000, 500, 1.0, 40);
     EXPECT_LT(narrow.size(), 40u);
     EXPECT_EQ(narrow.rfind("...", 0), 0u) << narrow;
-    EXPECT_EQ(TProgressLine::Describe("a\nb", 10, 5, 1.0, 80).substr(0, 3), "a?b");
+    // Nothing in the label can steer the terminal: C0 and C1 controls, DEL,
+    // and stray bytes such as 0x9B, the CSI of 8-bit terminals, become '?'.
+    const std::vector<std::pair<std::string, std::string>> labels = {
+        {"a\nb", "a?b"},
+        {"a\x1b[2Jb", "a?[2Jb"},
+        {"a\x9b"
+         "2Jb",
+         "a?2Jb"},
+        {"a\xc2\x9b"
+         "2Jb",
+         "a?2Jb"},
+        {"a\x7f\xff", "a??"},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
+    };
+    for (const auto& [name, label] : labels)
+        EXPECT_EQ(TProgressLine::Describe(name, 10, 5, 1.0, 80).substr(0, label.size() + 2),
+                  label + "  ")
+            << name;
+    EXPECT_EQ(TerminalSafeName("a\x80\x9f\xc2\x80"), "a???");
+    // Cut to the width, a label keeps whole characters: room for five bytes
+    // of a name ending in three two-byte characters leaves two of them.
+    const std::string accents =
+        TProgressLine::Describe(std::string(30, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9", 10, 5, 1.0, 35);
+    EXPECT_EQ(accents.rfind("...\xc3\xa9\xc3\xa9  ", 0), 0u) << accents;
 }
 
 } // namespace

@@ -16,12 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// MD5 and MD4 of the fixture files; both algorithms are in every build.
-const std::string Md5Hello = "B1946AC92492D2347C6235B4D2611184"; // "hello\n"
-const std::string Md4Hello = "63481C78AE04C201FA01EA9D2B1DB56D";
-const std::string Md5X = "9DD4E461268C8034F5C8564E155C67A6"; // "x"
-const std::string Md5Y = "415290769594460E2E485922904F345D"; // "y"
-const std::string Md5Z = "FBADE9E36A3F36D3D676C1B808451DD7"; // "z"
+// MD5 and MD4 of the fixture files, as vornsum prints them by default.
+const std::string Md5Hello = "b1946ac92492d2347c6235b4d2611184"; // "hello\n"
+const std::string Md4Hello = "63481c78ae04c201fa01ea9d2b1db56d";
+const std::string Md5X = "9dd4e461268c8034f5c8564e155c67a6"; // "x"
+const std::string Md5Y = "415290769594460e2e485922904f345d"; // "y"
+const std::string Md5Z = "fbade9e36a3f36d3d676c1b808451dd7"; // "z"
 const std::string Usage = "Try 'vornsum --help' for more information.\n";
 
 struct TRun {
@@ -39,9 +39,9 @@ void WriteAll(const fs::path& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
 }
 
-std::string Lower(std::string text) {
+std::string Upper(std::string text) {
     for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -99,10 +99,13 @@ protected:
         return Shell("vornsum " + arguments, input);
     }
 
+    // The window's 25, then the modern rows: the order of --all.
     static std::vector<const THashAlgorithm*> Available() {
         std::vector<const THashAlgorithm*> rows;
         for (const THashAlgorithm& row : HashAlgorithms)
-            if (row.Class != nullptr) rows.push_back(&row);
+            rows.push_back(&row);
+        for (const THashAlgorithm& row : ModernHashAlgorithms)
+            rows.push_back(&row);
         return rows;
     }
 
@@ -127,11 +130,34 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
         {"-a MD5 --tag $'n\\nl'", "", "\\MD5 (n\\nl) = " + Md5Y + "\n", "", 0},
         {"-a MD5", "hello\n", Md5Hello + "  -\n", "", 0},
         {"-a MD5 - a", "x", Md5X + "  -\n" + Md5Hello + "  a\n", "", 0},
-        {"-a MD5 empty", "", "D41D8CD98F00B204E9800998ECF8427E  empty\n", "", 0},
-        {"-a MD5 -j 4 - -", "x", Md5X + "  -\nD41D8CD98F00B204E9800998ECF8427E  -\n", "", 0},
+        {"-a MD5 empty", "", "d41d8cd98f00b204e9800998ecf8427e  empty\n", "", 0},
+        {"-a MD5 -j 4 - -", "x", Md5X + "  -\nd41d8cd98f00b204e9800998ecf8427e  -\n", "", 0},
         {"-a MD5 a >/dev/full", "", "", "vornsum: write error: No space left on device\n", 1},
-        {"-a MD5,md4 a", "", Md5Hello + "  a\n" + Md4Hello + "  a\n", "", 0},
-        {"-a MD5 -a MD4 -j 1 a", "", Md5Hello + "  a\n" + Md4Hello + "  a\n", "", 0},
+        // Several algorithms: lines that name theirs.
+        {"-a MD5,md4 a", "", "MD5 (a) = " + Md5Hello + "\nMD4 (a) = " + Md4Hello + "\n", "", 0},
+        {"-a MD5 -a MD4 -j 1 a", "", "MD5 (a) = " + Md5Hello + "\nMD4 (a) = " + Md4Hello + "\n", "",
+         0},
+        // The forms of output: binary mark, NUL-ended lines, upper case.
+        {"-a MD5 -b a $'n\\nl'", "", Md5Hello + " *a\n\\" + Md5Y + " *n\\nl\n", "", 0},
+        {"-a MD5 -b -t a", "", Md5Hello + "  a\n", "", 0},
+        {"-a MD5 -z a $'n\\nl'", "", Md5Hello + "  a" + '\0' + Md5Y + "  n\nl" + '\0', "", 0},
+        {"-a MD5,MD4 -z $'n\\nl'", "",
+         "MD5 (n\nl) = " + Md5Y + '\0' + "MD4 (n\nl) = ae445256230e78370383f09f290f9f4d" + '\0', "",
+         0},
+        {"-a MD5 --upper --tag a", "", "MD5 (a) = " + Upper(Md5Hello) + "\n", "", 0},
+        {"-a SHA-256,rmd160,sha2-512,BLAKE2B-512,whirlpool --tag empty", "",
+         "SHA256 (empty) = e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n"
+         "RipeMD160 (empty) = 9c1185a5c5e9fc54612808977ee8f548b2258d31\n"
+         "SHA512 (empty) = "
+         "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d28"
+         "77eec2f63b931bd47417a81a538327af927da3e\n"
+         "BLAKE2b (empty) = "
+         "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419d25e1031afee5853138964449"
+         "34eb04b903a685b1448b755d56f701afe9be2ce\n"
+         "Whirlpool (empty) = "
+         "b3e1ab6eaf640a34f784593f2074416accd3b8e62c620175fca0997b1ba2347339aa0d79e754c308209ea3681"
+         "1dfa40c1c32f1a2b9004725d987d3635165d3c8\n",
+         "", 0},
         {"--tag -a MD4,MD5 a", "", "MD4 (a) = " + Md4Hello + "\nMD5 (a) = " + Md5Hello + "\n", "",
          0},
         {"-a MD5 missing dir a", "", Md5Hello + "  a\n",
@@ -140,10 +166,16 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
          "vornsum: 'no such': No such file or directory\n"
          "vornsum: 'new'$'\\n''line': No such file or directory\n",
          1},
+        // Names that are not UTF-8 or hold characters a terminal does not show.
+        {"-a MD5 $'no\\377such' $'c\\302\\205d' $'\\303\\251 x'", "", "",
+         "vornsum: 'no'$'\\377''such': No such file or directory\n"
+         "vornsum: 'c'$'\\302\\205''d': No such file or directory\n"
+         "vornsum: '\xc3\xa9 x': No such file or directory\n",
+         1},
         {"-a MD5 -- -j", "", "", "vornsum: -j: No such file or directory\n", 1},
         // One file against a published checksum.
         {"-a MD5 --expect " + Md5Hello + " a", "", "a: OK\n", "", 0},
-        {"-a md5 --expect $' " + Lower(Md5Hello) + "\\t\\r\\n' a", "", "a: OK\n", "", 0},
+        {"-a md5 --expect $' " + Upper(Md5Hello) + "\\t\\r\\n' a", "", "a: OK\n", "", 0},
         {"-a MD5 --expect " + Md5X + " a", "", "a: FAILED\n", "", 1},
         {"-a MD5 --expect '" + Md5Hello.substr(0, 8) + " " + Md5Hello.substr(8) + "' a", "",
          "a: FAILED\n", "", 1},
@@ -151,13 +183,13 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
         {"-a MD5 --expect " + Md5Hello + " missing", "", "",
          "vornsum: missing: No such file or directory\n", 1},
         // Which algorithm is this?
-        {"--identify " + Lower(Md5Hello) + " a", "", "a: MD5\n", "", 0},
+        {"--identify " + Upper(Md5Hello) + " a", "", "a: MD5\n", "", 0},
         {"--identify " + Md4Hello + " -", "hello\n", "-: MD4\n", "", 0},
         {"--identify 00000000000000000000000000000000 -a MD5,MD4 a", "",
          "a: no match among MD5, MD4\n", "", 1},
-        {"--identify xyz a", "", "", "vornsum: xyz is not a hexadecimal checksum\n", 1},
+        {"--identify xyz a", "", "", "vornsum: xyz is not a hexadecimal checksum\n" + Usage, 2},
         {"--identify 123 a", "", "",
-         "vornsum: no algorithm gives a checksum of 3 hexadecimal digits\n", 1},
+         "vornsum: no algorithm gives a checksum of 3 hexadecimal digits\n" + Usage, 2},
         {"--identify " + Md5Hello + " dir", "", "", "vornsum: dir: Is a directory\n", 1},
         // Usage errors.
         {"", "", "", "vornsum: no algorithm given; name one with -a NAME, or use --all\n" + Usage,
@@ -179,7 +211,7 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
          "vornsum: choose only one of --check, --expect, --identify and --list\n" + Usage, 2},
         // Checking, beyond what the comparison with md5sum covers.
         {"-c",
-         "MD5   (a) = " + Lower(Md5Hello) + "\r\nmd5 (b b) = " + Md5X + "\nMD5(a)= " + Md5Hello +
+         "MD5   (a) = " + Upper(Md5Hello) + "\r\nmd5 (b b) = " + Md5X + "\nMD5(a)= " + Md5Hello +
              "\n",
          "a: OK\nb b: OK\na: OK\n", "", 0},
         {"-c", "\\MD5 (n\\nl) = " + Md5Y + "\n", "\\n\\nl: OK\n", "", 0},
@@ -188,6 +220,28 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
          "checksum lines found\n",
          1},
         {"-c nosuch", "", "", "vornsum: nosuch: No such file or directory\n", 1},
+        // Without -a, every algorithm of the line's length is tried and the OK names
+        // the one that matched; a tag line names its own, and is checked under it.
+        {"-c", Md5Hello + "  a\n" + Md4Hello + "  a\n" + Md5X + "  a\n",
+         "a: OK (MD5)\na: OK (MD4)\na: FAILED\n",
+         "vornsum: WARNING: 1 computed checksum did NOT match\n", 1},
+        {"-c", "MD4 (a) = " + Md5Hello + "\n", "a: FAILED\n",
+         "vornsum: WARNING: 1 computed checksum did NOT match\n", 1},
+        // With -a, lines under other algorithms are not checked.
+        {"-c -a MD5", Md4Hello + "  a\n", "a: FAILED\n",
+         "vornsum: WARNING: 1 computed checksum did NOT match\n", 1},
+        {"-c -a SHA256", "MD2 (a) = " + Md5Hello + "\n", "",
+         "vornsum: 'standard input': no properly formatted checksum lines found\n", 1},
+        {"-c -a MD5,MD4 -w",
+         "MD2 (a) = " + Md5Hello + "\nMD4 (a) = " + Md4Hello + "\n" + Md4Hello + "  a\n",
+         "a: OK\na: OK (MD4)\n",
+         "vornsum: 'standard input': 1: improperly formatted checksum line\n"
+         "vornsum: WARNING: 1 line is improperly formatted\n",
+         0},
+        // Output that cannot be written is a failure in every mode.
+        {"--list >/dev/full", "", "", "vornsum: write error: No space left on device\n", 1},
+        {"--help >/dev/full", "", "", "vornsum: write error: No space left on device\n", 1},
+        {"--version >/dev/full", "", "", "vornsum: write error: No space left on device\n", 1},
         {"-c dir", "", "", "vornsum: dir: read error: Is a directory\n", 1},
     };
     std::vector<std::string> commandLines;
@@ -211,24 +265,23 @@ TEST_F(VornsumTest, ChecksLikeMd5sumWithEveryReportingOption) {
     std::ostringstream gnu;
     gnu << Shell("md5sum a 'b b' $'n\\nl' 'back\\slash' empty").Out;
     gnu << corrupted << "  a\n"
-        << Lower(Md5Hello) << "  missing\n"
-        << Lower(Md5Hello) << "  dir\n"
+        << Md5Hello << "  missing\n"
+        << Md5Hello << "  dir\n"
         << Md5X << " *b b\r\n"
         << "# a comment\n\n"
-        << Lower(Md5Hello) << " a\n"
+        << Md5Hello << " a\n"
         << "garbage line\n"
-        << Lower(Md5Hello).substr(1) << "  a\n"
-        << "\\" << Lower(Md5Hello) << "  a\\q\n"
-        << "MD5 (a) = " << Lower(Md5Hello) << "\n"
-        << "MD5 (a) = " << Lower(Md5Hello) << " \n"
+        << Md5Hello.substr(1) << "  a\n"
+        << "\\" << Md5Hello << "  a\\q\n"
+        << "MD5 (a) = " << Md5Hello << "\n"
+        << "MD5 (a) = " << Md5Hello << " \n"
         << "MD5 (b b) = " << corrupted << "\n";
     WriteAll(Files() / "gnu.md5", gnu.str());
     WriteAll(Files() / "tag.md5", Shell("md5sum --tag a 'b b' $'n\\nl' 'back\\slash'").Out +
                                       "MD5 (missing) = " + corrupted + "\n");
     // The reversed form of BSD's md5 -r, then a line in the other form.
-    WriteAll(Files() / "reversed.md5",
-             Lower(Md5Hello) + " a\n" + Lower(Md5X) + " b b\n" + Lower(Md5Hello) + "  a\n");
-    WriteAll(Files() / "missing.md5", Lower(Md5Hello) + "  missing\n");
+    WriteAll(Files() / "reversed.md5", Md5Hello + " a\n" + Md5X + " b b\n" + Md5Hello + "  a\n");
+    WriteAll(Files() / "missing.md5", Md5Hello + "  missing\n");
     WriteAll(Files() / "only-good.md5", Shell("md5sum a 'b b'").Out);
     std::string garbage;
     for (unsigned i = 0, x = 12345; i < 3000; ++i, x = x * 1103515245 + 12345)
@@ -268,39 +321,196 @@ TEST_F(VornsumTest, ChecksLikeMd5sumWithEveryReportingOption) {
     }
 }
 
-TEST_F(VornsumTest, AGnuLineWithoutAlgorithmIsCheckedOnlyWhenItsLengthIsUnique) {
-    // MD4 and MD5 share their length: such a line is reported, not guessed.
-    const std::string line = Lower(Md5Hello) + "  a\n";
-    TRun run = Vornsum("-c", line);
-    EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "vornsum: WARNING: 1 line is ambiguous: several algorithms give "
-                       "checksums of that length; choose one with -a\n");
+TEST_F(VornsumTest, WithoutAlgorithmEveryAlgorithmOfTheLinesLengthIsTried) {
+    // A checksums.txt names no algorithm: lines of 32 and 64 digits from
+    // published algorithms and from legacy ones (MD4, Snefru256), which only
+    // the second read computes, good and corrupt.
+    std::string sums = Shell("md5sum a; sha256sum 'b b'; b3sum a").Out;
+    for (const char* algorithm : {"MD4", "BLAKE2s", "Snefru256", "SHA3-256"})
+        sums += Vornsum(std::string("-a ") + algorithm + " a").Out;
+    sums += std::string(32, '0') + "  a\n" + std::string(64, 'f') + "  b b\n";
+    WriteAll(Files() / "checksums.txt", sums);
+    TRun run = Vornsum("-c checksums.txt");
+    EXPECT_EQ(run.Out,
+              "a: OK (MD5)\nb b: OK (SHA256)\na: OK (BLAKE3)\na: OK (MD4)\na: OK (BLAKE2s)\n"
+              "a: OK (Snefru256)\na: OK (SHA3-256)\na: FAILED\nb b: FAILED\n");
+    EXPECT_EQ(run.Err, "vornsum: WARNING: 2 computed checksums did NOT match\n");
     EXPECT_EQ(run.Status, 1);
-    run = Vornsum("-c --warn", line);
-    EXPECT_EQ(run.Err.rfind("vornsum: 'standard input': 1: ambiguous checksum line: 32 "
-                            "hexadecimal digits fit several algorithms\n",
-                            0),
-              0u)
-        << run.Err;
-    EXPECT_EQ(Vornsum("-c -a MD5", line).Out, "a: OK\n");
 
-    // An algorithm whose digest length no other has needs no -a.
-    for (const THashAlgorithm* algorithm : Available()) {
-        int sameLength = 0;
-        for (const THashAlgorithm* other : Available())
-            sameLength += other->Class->DigestSize == algorithm->Class->DigestSize;
-        if (sameLength != 1) continue;
-        const std::string sums = Vornsum(std::string("-a ") + algorithm->Name + " a").Out;
-        run = Vornsum("-c", sums);
-        EXPECT_EQ(run.Out, "a: OK\n") << algorithm->Name;
-        EXPECT_EQ(run.Status, 0) << algorithm->Name;
+    // A length that only one algorithm gives is named as well.
+    run = Vornsum("-c", Vornsum("-a RipeMD320 a").Out);
+    EXPECT_EQ(run.Out, "a: OK (RipeMD320)\n");
+    EXPECT_EQ(run.Status, 0);
+    // -a pins the algorithm: the MD4 line is no MD5 line, and OK names nothing.
+    run = Vornsum("-a MD5 -c checksums.txt");
+    EXPECT_EQ(run.Out, "a: OK\na: FAILED\na: FAILED\n");
+    EXPECT_EQ(run.Err, "vornsum: WARNING: 6 lines are improperly formatted\n"
+                       "vornsum: WARNING: 2 computed checksums did NOT match\n");
+}
+
+TEST_F(VornsumTest, ChecksLikeTheToolThatTheChecksumFilesNameNames) {
+    // Files as the tools write them, with a corrupt and a missing line; each
+    // named as publishers name them, checked without -a.
+    struct TTool {
+        std::string Program;
+        std::string SumFile;
+    };
+    const std::vector<TTool> tools = {
+        {"md5sum", "MD5SUMS"},         {"sha1sum", "sha1sums.txt"}, {"sha256sum", "SHA256SUMS"},
+        {"sha384sum", "x.iso.sha384"}, {"sha512sum", "x.sha512"},   {"b2sum", "B2SUMS"},
+        {"b3sum", "b3sums.txt"},
+    };
+    std::vector<std::string> commandLines;
+    for (const TTool& tool : tools) {
+        const std::string sums = Shell(tool.Program + " a 'b b' empty").Out;
+        const std::string good = sums.substr(0, sums.find('\n') + 1);
+        std::string corrupt = good;
+        corrupt[0] = corrupt[0] == '0' ? '1' : '0';
+        WriteAll(Files() / tool.SumFile,
+                 sums + corrupt + good.substr(0, good.find("  ")) + "  missing\n");
+        commandLines.push_back(tool.Program + " -c " + tool.SumFile);
+        commandLines.push_back("vornsum -c " + tool.SumFile);
     }
+    const std::vector<TRun> runs = Batch(commandLines);
+    for (std::size_t i = 0; i < runs.size(); i += 2) {
+        const TRun& expected = runs[i];
+        const TRun& run = runs[i + 1];
+        EXPECT_EQ(run.Status, expected.Status) << commandLines[i + 1];
+        if (tools[i / 2].Program == "b3sum") {
+            // b3sum words its errors its own way: the verdicts must agree.
+            EXPECT_EQ(run.Out,
+                      "a: OK\nb b: OK\nempty: OK\na: FAILED\nmissing: FAILED open or read\n");
+            continue;
+        }
+        std::string err = expected.Err;
+        const std::string program = tools[i / 2].Program + ": ";
+        for (std::size_t at = 0; (at = err.find(program, at)) != std::string::npos;)
+            err.replace(at, program.size(), "vornsum: ");
+        EXPECT_EQ(run.Out, expected.Out) << commandLines[i + 1];
+        EXPECT_EQ(run.Err, err) << commandLines[i + 1];
+    }
+}
+
+TEST_F(VornsumTest, ChecksWhatOtherToolsPrint) {
+    // Tagged and untagged lines of b2sum, cksum, RHash and OpenSSL; the good
+    // lines first, then the same lines for the file "b b" they do not fit.
+    const std::vector<std::pair<std::string, std::string>> tools = {
+        {"b2sum -l 256 a", "a: OK (BLAKE2b-256)\n"},
+        {"b2sum --tag -l 256 a", "a: OK\n"},
+        {"b2sum -l 160 --tag a", "a: OK\n"},
+        {"cksum -a blake2b a", "a: OK\n"},
+        {"cksum -a blake2b -l 384 a", "a: OK\n"},
+        {"cksum -a sha384 a", "a: OK\n"},
+        {"rhash --bsd --sha3-256 --sha3-512 --blake2s --blake2b --ripemd160 --snefru256 --tiger a",
+         "a: OK\na: OK\na: OK\na: OK\na: OK\na: OK\na: OK\n"},
+        {"rhash --sha3-224 a", "a: OK (SHA3-224)\n"},
+        {"openssl dgst -sha3-384 -r a", "a: OK (SHA3-384)\n"},
+        {"openssl dgst -sha2-256 a; openssl dgst -blake2s256 a; openssl dgst -blake2b512 a",
+         "a: OK\na: OK\na: OK\n"},
+    };
+    for (const auto& [command, verdicts] : tools) {
+        const TRun made = Shell(command);
+        ASSERT_EQ(made.Status, 0) << command << made.Err;
+        TRun run = Vornsum("-c", made.Out);
+        EXPECT_EQ(run.Out, verdicts) << command << "\n" << made.Out;
+        EXPECT_EQ(run.Err, "") << command;
+        EXPECT_EQ(run.Status, 0) << command;
+
+        std::string other = made.Out;
+        for (std::size_t at = 0; (at = other.find("a\n", at)) != std::string::npos; at += 4)
+            other.replace(at, 2, "b b\n");
+        for (std::size_t at = 0; (at = other.find("(a)", at)) != std::string::npos; at += 5)
+            other.replace(at, 3, "(b b)");
+        run = Vornsum("-c --quiet", other);
+        EXPECT_EQ(run.Out.find(": OK"), std::string::npos) << command << "\n" << run.Out;
+        EXPECT_EQ(run.Status, 1) << command;
+    }
+}
+
+TEST_F(VornsumTest, NewerAlgorithmsFromTheOtherCatalogRows) {
+    // The final Whirlpool and SHA-224 arrive as rows of the modern catalog;
+    // until they do there is nothing here to check.
+    if (FindHashAlgorithm("Whirlpool2003") == nullptr || FindHashAlgorithm("SHA224") == nullptr)
+        GTEST_SKIP() << "the catalog has no Whirlpool2003 or SHA224 row";
+    EXPECT_EQ(FindHashAlgorithm("Whirlpool-2003"), FindHashAlgorithm("whirlpool2003"));
+    EXPECT_EQ(FindHashAlgorithm("SHA-224"), FindHashAlgorithm("sha2-224"));
+    // RHash's WHIRLPOOL is the version of 2003, ours of that name the one of
+    // 2000: a tag line may mean either, and the OK says which matched.
+    const std::string rhash = Shell("rhash --bsd --whirlpool a").Out;
+    const std::string ours = Vornsum("-a Whirlpool --tag a").Out;
+    const TRun run =
+        Vornsum("-c", rhash + ours + "WHIRLPOOL (a) = " + std::string(128, '0') + "\n");
+    EXPECT_EQ(run.Out, "a: OK (Whirlpool2003)\na: OK (Whirlpool)\na: FAILED\n");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(Vornsum("-a whirlpool2003 a").Out, rhash.substr(rhash.find("= ") + 2) + "  a\n");
+
+    WriteAll(Files() / "SHA224SUMS", Shell("sha224sum a 'b b'").Out);
+    EXPECT_EQ(Vornsum("-c SHA224SUMS").Out, Shell("sha224sum -c SHA224SUMS").Out);
+}
+
+TEST_F(VornsumTest, PrintsWhatTheCoreutilsToolsPrint) {
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"md5sum a 'b b' $'n\\nl' 'back\\slash' empty - <'b b'",
+         "vornsum -a MD5 a 'b b' $'n\\nl' 'back\\slash' empty - <'b b'"},
+        {"md5sum -b a $'n\\nl'", "vornsum -a md5 -b a $'n\\nl'"},
+        {"sha256sum -z a $'n\\nl' 'back\\slash'", "vornsum -a SHA-256 -z a $'n\\nl' 'back\\slash'"},
+        {"sha512sum --tag a", "vornsum -a sha2-512 --tag a"},
+        {"b2sum -l 256 --tag a", "vornsum -a BLAKE2b-256 --tag a"},
+        {"b2sum a", "vornsum -a BLAKE2b a"},
+        {"b3sum a 'b b'", "vornsum -a blake3 a 'b b'"},
+        {"rhash --bsd --sha3-256 a", "vornsum -a SHA3-256 --tag a"},
+    };
+    std::vector<std::string> commandLines;
+    for (const auto& [tool, ours] : pairs) {
+        commandLines.push_back(tool);
+        commandLines.push_back(ours);
+    }
+    const std::vector<TRun> runs = Batch(commandLines);
+    for (std::size_t i = 0; i < runs.size(); i += 2) {
+        EXPECT_EQ(runs[i + 1].Out, runs[i].Out) << commandLines[i + 1];
+        EXPECT_EQ(runs[i + 1].Status, 0) << commandLines[i + 1];
+    }
+}
+
+TEST_F(VornsumTest, ManyJobsStayWithinTheLimitsOfTheSystem) {
+    std::string files;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = std::string("lim").append(std::to_string(i));
+        WriteAll(Files() / name, name);
+        files += " " + name;
+    }
+    const std::string expected = Vornsum("-a MD5 -j 1" + files).Out;
+    // Few open files: fewer jobs at once, every file read.
+    TRun run = Shell("ulimit -n 12 && vornsum -a MD5 -j 256" + files);
+    EXPECT_EQ(run.Out, expected);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Status, 0);
+    run = Shell("ulimit -n 12 && vornsum -a MD5 -j 256 -c", expected);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Status, 0);
+    // Too little memory for the stacks of many threads: the jobs share those that start.
+    run = Shell("ulimit -v 200000 && vornsum -a MD5 -j 256" + files);
+    EXPECT_EQ(run.Out, expected);
+    EXPECT_EQ(run.Status, 0);
+}
+
+TEST_F(VornsumTest, ALargeFileUnderBlake3UsesTheThreadsOfTheJobs) {
+    std::string big(9 * 1024 * 1024 + 12345, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + (i >> 13));
+    WriteAll(Files() / "big", big);
+    const std::string expected = Shell("b3sum big").Out;
+    EXPECT_EQ(Vornsum("-a BLAKE3 -j 4 big").Out, expected);
+    EXPECT_EQ(Vornsum("-a BLAKE3 -j 1 big").Out, expected);
+    EXPECT_EQ(Vornsum("-a BLAKE3 -j 3 big", big).Out, expected);
+    EXPECT_EQ(Vornsum("-a BLAKE3 -j 2 -", big).Out, expected.substr(0, 64) + "  -\n");
+    EXPECT_EQ(Vornsum("-j 2 --identify " + expected.substr(0, 64) + " big").Out, "big: BLAKE3\n");
+    fs::remove(Files() / "big");
 }
 
 TEST_F(VornsumTest, OverlongAndBinaryLinesAreSkippedAsMalformed) {
     WriteAll(Files() / "long.md5", std::string(300000, 'f') + "  a\n" + std::string(1, '\0') +
-                                       "\xff\n" + Lower(Md5Hello) + "  a\n" +
-                                       std::string(200000, 'x'));
+                                       "\xff\n" + Md5Hello + "  a\n" + std::string(200000, 'x'));
     TRun run = Vornsum("-a MD5 -c long.md5");
     EXPECT_EQ(run.Out, "a: OK\n");
     EXPECT_EQ(run.Err, "vornsum: WARNING: 3 lines are improperly formatted\n");
@@ -312,13 +522,19 @@ TEST_F(VornsumTest, AllAgreesWithTheSingleAlgorithmRunsAndChecksBack) {
     std::string expected;
     for (const char* file : {"a", "b b"})
         for (const THashAlgorithm* algorithm : Available())
-            expected += Vornsum(std::string("-a ") + algorithm->Name + " '" + file + "'").Out;
+            expected +=
+                Vornsum(std::string("-a '") + algorithm->Name + "' --tag '" + file + "'").Out;
     EXPECT_EQ(Vornsum("--all a 'b b'").Out, expected);
 
-    const TRun tags = Vornsum("--all --tag a 'b b' $'n\\nl' empty");
+    // Without --tag too, the lines name their algorithm, and read back, all are OK.
+    const TRun tags = Vornsum("--all a 'b b' $'n\\nl' empty");
     ASSERT_EQ(tags.Status, 0);
-    const TRun check = Vornsum("-c --quiet", tags.Out);
-    EXPECT_EQ(check.Out, "");
+    const TRun check = Vornsum("-c", tags.Out);
+    std::string allOk;
+    for (const char* file : {"a: OK\n", "b b: OK\n", "\\n\\nl: OK\n", "empty: OK\n"})
+        for (std::size_t i = 0; i < Available().size(); ++i)
+            allOk += file;
+    EXPECT_EQ(check.Out, allOk);
     EXPECT_EQ(check.Err, "");
     EXPECT_EQ(check.Status, 0);
 }
@@ -347,18 +563,58 @@ TEST_F(VornsumTest, ListHelpAndVersionDescribeTheProgram) {
     for (const THashAlgorithm& row : HashAlgorithms)
         EXPECT_NE(list.Out.find(std::string("\n").append(row.Name).append(" ")), std::string::npos)
             << row.Name;
-    EXPECT_NE(list.Out.find("\nMD5              16     64\n"), std::string::npos) << list.Out;
+    for (const THashAlgorithm& row : ModernHashAlgorithms)
+        EXPECT_NE(list.Out.find(std::string("\n").append(row.Name).append(" ")), std::string::npos)
+            << row.Name;
+    EXPECT_NE(list.Out.find("\nMD5                16     64\n"), std::string::npos) << list.Out;
+    EXPECT_NE(list.Out.find("\nSHA256             32     64  SHA-256, SHA2-256\n"),
+              std::string::npos)
+        << list.Out;
+    EXPECT_NE(list.Out.find("WHIRLPOOL of RHash and OpenSSL is the final version of 2003"),
+              std::string::npos)
+        << list.Out;
 
     const TRun help = Vornsum("--help");
     EXPECT_EQ(help.Status, 0);
     for (const char* option :
-         {"--algorithm", "--all", "--tag", "--jobs", "--check", "--ignore-missing", "--quiet",
-          "--status", "--strict", "--warn", "--expect", "--identify", "--list", "--version"})
+         {"--algorithm", "--all", "--tag", "--binary", "--text", "--zero", "--upper", "--jobs",
+          "--check", "--ignore-missing", "--quiet", "--status", "--strict", "--warn", "--expect",
+          "--identify", "--list", "--version"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
 
     const TRun version = Vornsum("--version");
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Out.rfind("vornsum (Vorn Checksum verifier) ", 0), 0u) << version.Out;
+}
+
+TEST_F(VornsumTest, BashCompletesAlgorithmNamesOptionsAndFiles) {
+    // The completion as bash-completion loads it, driven as bash would drive it.
+    const std::string script = std::string(
+        "source /usr/share/bash-completion/bash_completion || exit 99\n"
+        "source '" VORNSUM_SOURCE_DIR "/cli/vornsum.bash'\n"
+        "compopt() { :; }\n"
+        "PATH=\"$(dirname '" VORNSUM_PATH "'):$PATH\"\n"
+        "complete_line() {\n"
+        "    COMP_LINE=$1; COMP_POINT=${#COMP_LINE}\n"
+        "    read -ra COMP_WORDS <<<\"$COMP_LINE\"\n"
+        "    [[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
+        "    COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMPREPLY=()\n"
+        "    _vornsum vornsum \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+        "    printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' ' '; echo\n"
+        "}\n"
+        "complete_line 'vornsum -a SHA3'\n"
+        "complete_line 'vornsum -a rmd'\n"
+        "complete_line 'vornsum -a md5,blake2s'\n"
+        "complete_line 'vornsum --ch'\n"
+        "complete_line 'vornsum -a md5 back'\n");
+    WriteAll(Root / "complete.sh", script);
+    const TRun run = Shell("bash '" + (Root / "complete.sh").string() + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "SHA3-224 SHA3-256 SHA3-384 SHA3-512 SHA384 \n"
+                       "RMD128 RMD160 RMD256 RMD320 \n"
+                       "md5,BLAKE2s md5,BLAKE2s-256 md5,BLAKE2s256 \n"
+                       "--check \n"
+                       "back\\slash \n");
 }
 
 } // namespace

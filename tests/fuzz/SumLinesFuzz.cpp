@@ -17,6 +17,12 @@ void Require(bool condition) {
     if (!condition) __builtin_trap();
 }
 
+// The names the tag lines of the seeds use; the catalog's full list is the
+// engine's business, not the reader's.
+bool IsAlgorithmName(std::string_view name) {
+    return name == "MD5" || name == "SHA-256" || name == "BLAKE2b" || name == "SHA512/256";
+}
+
 void CheckLine(TCheckLineParser& parser, std::string_view text, bool tooLong) {
     Require(tooLong ? text.empty() : text.size() <= MaxLineLength);
     const TCheckLine line = parser.Parse(text);
@@ -27,10 +33,9 @@ void CheckLine(TCheckLineParser& parser, std::string_view text, bool tooLong) {
 
     // Written back and read by a fresh parser, the line gives the same name.
     // (An empty name has no GNU line of its own.)
-    TCheckLineParser fresh;
-    if (line.AlgorithmName != nullptr) {
-        const TCheckLine again =
-            fresh.Parse(FormatTagLine(line.AlgorithmName, line.Hex, line.FileName));
+    TCheckLineParser fresh(IsAlgorithmName);
+    if (!line.Tag.empty()) {
+        const TCheckLine again = fresh.Parse(FormatTagLine(line.Tag, line.Hex, line.FileName));
         Require(again.Kind == TCheckLineKind::Sum && again.FileName == line.FileName &&
                 again.Hex == line.Hex);
     } else if (!line.FileName.empty()) {
@@ -47,7 +52,7 @@ void CheckLine(TCheckLineParser& parser, std::string_view text, bool tooLong) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    TCheckLineParser parser;
+    TCheckLineParser parser(IsAlgorithmName);
     TLineSplitter splitter(MaxLineLength);
     auto onLine = [&](std::string_view text, bool tooLong) { CheckLine(parser, text, tooLong); };
     // Fed in two pieces, as reads of a file would split it.
