@@ -1,4 +1,5 @@
-// The multi-buffer paths for AVX2: eight lanes of 32-bit words.
+// The multi-buffer paths for AVX2: eight lanes of 32-bit words or four of
+// 64-bit words.
 #include "MultiBuffer.h"
 
 #include <immintrin.h>
@@ -52,6 +53,10 @@ template <int S> TAvx2Lanes RotateLeft(TAvx2Lanes a) {
 TAvx2Lanes Choose(TAvx2Lanes a, TAvx2Lanes b, TAvx2Lanes c) {
     return {_mm256_xor_si256(c.V, _mm256_and_si256(a.V, _mm256_xor_si256(b.V, c.V)))};
 }
+TAvx2Lanes Majority(TAvx2Lanes a, TAvx2Lanes b, TAvx2Lanes c) {
+    return {_mm256_or_si256(_mm256_and_si256(a.V, b.V),
+                            _mm256_and_si256(c.V, _mm256_or_si256(a.V, b.V)))};
+}
 TAvx2Lanes OrNotXor(TAvx2Lanes a, TAvx2Lanes b, TAvx2Lanes c) {
     const __m256i notB = _mm256_xor_si256(b.V, _mm256_set1_epi32(-1));
     return {_mm256_xor_si256(_mm256_or_si256(a.V, notB), c.V)};
@@ -63,10 +68,15 @@ TAvx2Lanes OrNotXor(TAvx2Lanes a, TAvx2Lanes b, TAvx2Lanes c) {
 
 namespace {
 
+void Md4CompressAvx2(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+    CompressLanes<TAvx2Lanes, 4, 64>(state, blocks, count, Md4Rounds<TAvx2Lanes>);
+}
+
 void Md5CompressAvx2(void* state, const std::uint8_t* const* blocks, std::size_t count) {
     CompressLanes<TAvx2Lanes, 4, 64>(state, blocks, count, Md5Rounds<TAvx2Lanes>);
 }
 
 } // namespace
 
+const TLaneKernel LaneKernels::Md4Avx2{TAvx2Lanes::Lanes, &Md4CompressAvx2};
 const TLaneKernel LaneKernels::Md5Avx2{TAvx2Lanes::Lanes, &Md5CompressAvx2};

@@ -1,12 +1,12 @@
-// The multi-buffer paths for AVX-512: sixteen lanes of 32-bit words, with
-// rotates and three-input logic in one instruction each.
+// The multi-buffer paths for AVX-512: sixteen lanes of 32-bit words or eight
+// of 64-bit words, with rotates and three-input logic in one instruction each.
 #include "MultiBuffer.h"
 
 #include <immintrin.h>
 
 namespace {
 
-// Unpacks, shuffles and rotates in their masked forms with every lane set: GCC 12 warns
+// Unpacks, shuffles, inserts and rotates in their masked forms with every lane set: GCC 12 warns
 // about the unmasked forms' undefined pass-through operand.
 constexpr __mmask16 AllLanes = 0xFFFF;
 constexpr __mmask8 AllPairs = 0xFF;
@@ -63,6 +63,9 @@ template <int S> TAvx512Lanes RotateLeft(TAvx512Lanes a) {
 TAvx512Lanes Choose(TAvx512Lanes a, TAvx512Lanes b, TAvx512Lanes c) {
     return {_mm512_ternarylogic_epi32(a.V, b.V, c.V, 0xCA)};
 }
+TAvx512Lanes Majority(TAvx512Lanes a, TAvx512Lanes b, TAvx512Lanes c) {
+    return {_mm512_ternarylogic_epi32(a.V, b.V, c.V, 0xE8)};
+}
 TAvx512Lanes OrNotXor(TAvx512Lanes a, TAvx512Lanes b, TAvx512Lanes c) {
     return {_mm512_ternarylogic_epi32(a.V, b.V, c.V, 0x59)};
 }
@@ -73,10 +76,15 @@ TAvx512Lanes OrNotXor(TAvx512Lanes a, TAvx512Lanes b, TAvx512Lanes c) {
 
 namespace {
 
+void Md4CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+    CompressLanes<TAvx512Lanes, 4, 64>(state, blocks, count, Md4Rounds<TAvx512Lanes>);
+}
+
 void Md5CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size_t count) {
     CompressLanes<TAvx512Lanes, 4, 64>(state, blocks, count, Md5Rounds<TAvx512Lanes>);
 }
 
 } // namespace
 
+const TLaneKernel LaneKernels::Md4Avx512{TAvx512Lanes::Lanes, &Md4CompressAvx512};
 const TLaneKernel LaneKernels::Md5Avx512{TAvx512Lanes::Lanes, &Md5CompressAvx512};

@@ -1,14 +1,52 @@
 // The compression functions of the multi-buffer paths, written once over a
-// vector type V of lanes. V offers +, ^, &, |, Broadcast, RotateLeft<S> and
-// the bitwise selections Choose(a, b, c) = a ? b : c and
-// OrNotXor(a, b, c) = (a | ~b) ^ c. Each file that includes this compiles the
-// bodies for its own instruction set; the unnamed namespace keeps them apart.
+// vector type V of lanes. V offers +, ^, Broadcast and the bitwise selections
+// Choose(a, b, c) = a ? b : c, Majority(a, b, c) and
+// OrNotXor(a, b, c) = (a | ~b) ^ c; a V of 32-bit words RotateLeft<S>, a V of
+// 64-bit words RotateRight<S> and ShiftRight<S>. Each file that includes this
+// compiles the bodies for its own instruction set; the unnamed namespace keeps
+// them apart.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace {
+
+// RFC 1320, one step: a := (a + f(b, c, d) + X[k] + constant) <<< s.
+template <int S, class V> inline void Md4Step(V& a, V f, V xk) {
+    a = RotateLeft<S>(a + f + xk);
+}
+
+// RFC 1320: the three rounds over the 16 message words x of one block per lane.
+template <class V> inline void Md4Rounds(V (&h)[4], const V (&x)[16]) {
+    V a = h[0], b = h[1], c = h[2], d = h[3];
+    for (int i = 0; i < 16; i += 4) {
+        Md4Step<3>(a, Choose(b, c, d), x[i]);
+        Md4Step<7>(d, Choose(a, b, c), x[i + 1]);
+        Md4Step<11>(c, Choose(d, a, b), x[i + 2]);
+        Md4Step<19>(b, Choose(c, d, a), x[i + 3]);
+    }
+    const V k2 = V::Broadcast(0x5A827999);
+    for (int i = 0; i < 4; ++i) {
+        Md4Step<3>(a, Majority(b, c, d), x[i] + k2);
+        Md4Step<5>(d, Majority(a, b, c), x[i + 4] + k2);
+        Md4Step<9>(c, Majority(d, a, b), x[i + 8] + k2);
+        Md4Step<13>(b, Majority(c, d, a), x[i + 12] + k2);
+    }
+    const V k3 = V::Broadcast(0x6ED9EBA1);
+    static constexpr int Round3Order[4] = {0, 2, 1, 3};
+    for (int i : Round3Order) {
+        Md4Step<3>(a, b ^ c ^ d, x[i] + k3);
+        Md4Step<9>(d, a ^ b ^ c, x[i + 8] + k3);
+        Md4Step<11>(c, d ^ a ^ b, x[i + 4] + k3);
+        Md4Step<15>(b, c ^ d ^ a, x[i + 12] + k3);
+    }
+    h[0] = h[0] + a;
+    h[1] = h[1] + b;
+    h[2] = h[2] + c;
+    h[3] = h[3] + d;
+}
 
 // RFC 1321, one step: a := b + ((a + f(b, c, d) + X[k] + T) <<< s).
 template <int S, class V> inline void Md5Step(V& a, V b, V f, V xt) {
@@ -62,8 +100,9 @@ template <class V> inline void Md5Rounds(V (&h)[4], const V (&x)[16]) {
 }
 
 // A compression over count blocks of every lane: the chaining words taken
-// from state, the message words of each block loaded by V (little-endian
-// 32-bit words of 64-byte blocks), rounds run over them, the words stored back.
+// from state, the 16 message words of each block loaded by V (in the
+// algorithm's word size and byte order), rounds run over them, the words
+// stored back.
 template <class V, std::size_t Words, std::size_t BlockSize, class TRounds>
 inline void CompressLanes(void* state, const std::uint8_t* const* blocks, std::size_t count,
                           TRounds rounds) {
