@@ -80,8 +80,9 @@ TPortableLanes<TWord, BigEndian> OrNotXor(TPortableLanes<TWord, BigEndian> a,
     return EachLane(a, b, c, [](TWord x, TWord y, TWord z) { return (x | ~y) ^ z; });
 }
 
-// The MD4 family's little-endian 32-bit words.
+// The MD4 family's little-endian 32-bit words, SHA-512's big-endian 64-bit words.
 using TMd4FamilyLanes = TPortableLanes<std::uint32_t, false>;
+using TSha512Lanes = TPortableLanes<std::uint64_t, true>;
 
 } // namespace
 
@@ -97,7 +98,12 @@ void Md5CompressPortable(void* state, const std::uint8_t* const* blocks, std::si
     CompressLanes<TMd4FamilyLanes, 4, 64>(state, blocks, count, Md5Rounds<TMd4FamilyLanes>);
 }
 
+void Sha512CompressPortable(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+    CompressLanes<TSha512Lanes, 8, 128>(state, blocks, count, Sha512Rounds<TSha512Lanes>);
+}
+
 } // namespace
 
 const TLaneKernel LaneKernels::Md4Portable{TMd4FamilyLanes::Lanes, &Md4CompressPortable};
 const TLaneKernel LaneKernels::Md5Portable{TMd4FamilyLanes::Lanes, &Md5CompressPortable};
+const TLaneKernel LaneKernels::Sha512Portable{TSha512Lanes::Lanes, &Sha512CompressPortable};

@@ -7,6 +7,8 @@
 // them apart.
 #pragma once
 
+#include "../EngineData.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -97,6 +99,41 @@ template <class V> inline void Md5Rounds(V (&h)[4], const V (&x)[16]) {
     h[1] = h[1] + b;
     h[2] = h[2] + c;
     h[3] = h[3] + d;
+}
+
+// FIPS PUB 180-4, 6.4.2: round T on the eight working words, which take turns
+// as a to h, with w the window of the last 16 schedule words.
+template <int T, class V> inline void Sha512Round(V (&s)[8], V (&w)[16]) {
+    if constexpr (T >= 16) {
+        const V w15 = w[(T - 15) & 15], w2 = w[(T - 2) & 15];
+        w[T & 15] = w[T & 15] + (RotateRight<1>(w15) ^ RotateRight<8>(w15) ^ ShiftRight<7>(w15)) +
+                    w[(T - 7) & 15] +
+                    (RotateRight<19>(w2) ^ RotateRight<61>(w2) ^ ShiftRight<6>(w2));
+    }
+    const V a = s[(8 - T % 8) % 8], b = s[(9 - T % 8) % 8], c = s[(10 - T % 8) % 8];
+    V& d = s[(11 - T % 8) % 8];
+    const V e = s[(12 - T % 8) % 8], f = s[(13 - T % 8) % 8], g = s[(14 - T % 8) % 8];
+    V& h = s[(15 - T % 8) % 8];
+    const V t1 = h + (RotateRight<14>(e) ^ RotateRight<18>(e) ^ RotateRight<41>(e)) +
+                 Choose(e, f, g) + V::Broadcast(SHA512RoundConstants[T]) + w[T & 15];
+    const V t2 = (RotateRight<28>(a) ^ RotateRight<34>(a) ^ RotateRight<39>(a)) + Majority(a, b, c);
+    d = d + t1;
+    h = t1 + t2;
+}
+
+template <class V, int... T>
+inline void Sha512Steps(V (&s)[8], V (&w)[16], std::integer_sequence<int, T...>) {
+    (Sha512Round<T>(s, w), ...);
+}
+
+// The 80 rounds over the 16 message words w of one block per lane.
+template <class V> inline void Sha512Rounds(V (&h)[8], V (&w)[16]) {
+    V s[8];
+    for (int i = 0; i < 8; ++i)
+        s[i] = h[i];
+    Sha512Steps(s, w, std::make_integer_sequence<int, 80>{});
+    for (int i = 0; i < 8; ++i)
+        h[i] = h[i] + s[i];
 }
 
 // A compression over count blocks of every lane: the chaining words taken

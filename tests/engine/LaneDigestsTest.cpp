@@ -5,6 +5,7 @@
 #include "LaneDigests.h"
 #include "TestSupport.h"
 #include "hashes/MD4Family.h"
+#include "hashes/SHA512.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -52,6 +53,10 @@ const TLaneCase LaneCases[] = {
      {"portable-4-lanes", "portable-4-lanes", "avx2-8-lanes", "avx512-16-lanes"}},
     {&THash_MD5::ClassRef,
      {"portable-4-lanes", "portable-4-lanes", "avx2-8-lanes", "avx512-16-lanes"}},
+    {&THash_SHA384::ClassRef,
+     {"portable-4-lanes", "portable-4-lanes", "avx2-4-lanes", "avx512-8-lanes"}},
+    {&THash_SHA512::ClassRef,
+     {"portable-4-lanes", "portable-4-lanes", "avx2-4-lanes", "avx512-8-lanes"}},
 };
 
 void PrintTo(const TLaneCase& laneCase, std::ostream* out) {
