@@ -18,6 +18,11 @@ constexpr TCpuPath<const TLaneKernel> Md5Paths[] = {
     {NeedsAvx2, "avx2-8-lanes", &LaneKernels::Md5Avx2},
     {{}, "portable-4-lanes", &LaneKernels::Md5Portable},
 };
+constexpr TCpuPath<const TLaneKernel> Rmd160Paths[] = {
+    {NeedsAvx512, "avx512-16-lanes", &LaneKernels::Rmd160Avx512},
+    {NeedsAvx2, "avx2-8-lanes", &LaneKernels::Rmd160Avx2},
+    {{}, "portable-4-lanes", &LaneKernels::Rmd160Portable},
+};
 constexpr TCpuPath<const TLaneKernel> Sha512Paths[] = {
     {NeedsAvx512, "avx512-8-lanes", &LaneKernels::Sha512Avx512},
     {NeedsAvx2, "avx2-4-lanes", &LaneKernels::Sha512Avx2},
@@ -49,6 +54,8 @@ const TLaneAlgorithm LaneAlgorithms[] = {
      &SelectedPathName<Md4Paths>},
     {&THash_MD5::ClassRef, 4, 4, Md4FamilyInitialState, false, 8, &SelectedKernel<Md5Paths>,
      &SelectedPathName<Md5Paths>},
+    {&THash_RipeMD160::ClassRef, 4, 5, Md4FamilyInitialState, false, 8,
+     &SelectedKernel<Rmd160Paths>, &SelectedPathName<Rmd160Paths>},
     {&THash_SHA384::ClassRef, 8, 8, Sha384InitialState, true, 16, &SelectedKernel<Sha512Paths>,
      &SelectedPathName<Sha512Paths>},
     {&THash_SHA512::ClassRef, 8, 8, Sha512InitialState, true, 16, &SelectedKernel<Sha512Paths>,

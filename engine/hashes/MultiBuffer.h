@@ -48,5 +48,6 @@ const TLaneAlgorithm* FindLaneAlgorithm(const THashClass& hashClass);
 namespace LaneKernels {
 extern const TLaneKernel Md4Avx512, Md4Avx2, Md4Portable;
 extern const TLaneKernel Md5Avx512, Md5Avx2, Md5Portable;
+extern const TLaneKernel Rmd160Avx512, Rmd160Avx2, Rmd160Portable;
 extern const TLaneKernel Sha512Avx512, Sha512Avx2, Sha512Portable;
 } // namespace LaneKernels

@@ -127,6 +127,10 @@ void Md5CompressAvx2(void* state, const std::uint8_t* const* blocks, std::size_t
     CompressLanes<TAvx2Lanes, 4, 64>(state, blocks, count, Md5Rounds<TAvx2Lanes>);
 }
 
+void Rmd160CompressAvx2(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+    CompressLanes<TAvx2Lanes, 5, 64>(state, blocks, count, Rmd160Rounds<TAvx2Lanes>);
+}
+
 void Sha512CompressAvx2(void* state, const std::uint8_t* const* blocks, std::size_t count) {
     CompressLanes<TAvx2Lanes64, 8, 128>(state, blocks, count, Sha512Rounds<TAvx2Lanes64>);
 }
@@ -135,4 +139,5 @@ void Sha512CompressAvx2(void* state, const std::uint8_t* const* blocks, std::siz
 
 const TLaneKernel LaneKernels::Md4Avx2{TAvx2Lanes::Lanes, &Md4CompressAvx2};
 const TLaneKernel LaneKernels::Md5Avx2{TAvx2Lanes::Lanes, &Md5CompressAvx2};
+const TLaneKernel LaneKernels::Rmd160Avx2{TAvx2Lanes::Lanes, &Rmd160CompressAvx2};
 const TLaneKernel LaneKernels::Sha512Avx2{TAvx2Lanes64::Lanes, &Sha512CompressAvx2};

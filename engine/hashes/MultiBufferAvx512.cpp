@@ -148,6 +148,10 @@ void Md5CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size
     CompressLanes<TAvx512Lanes, 4, 64>(state, blocks, count, Md5Rounds<TAvx512Lanes>);
 }
 
+void Rmd160CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+    CompressLanes<TAvx512Lanes, 5, 64>(state, blocks, count, Rmd160Rounds<TAvx512Lanes>);
+}
+
 void Sha512CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size_t count) {
     CompressLanes<TAvx512Lanes64, 8, 128>(state, blocks, count, Sha512Rounds<TAvx512Lanes64>);
 }
@@ -156,4 +160,5 @@ void Sha512CompressAvx512(void* state, const std::uint8_t* const* blocks, std::s
 
 const TLaneKernel LaneKernels::Md4Avx512{TAvx512Lanes::Lanes, &Md4CompressAvx512};
 const TLaneKernel LaneKernels::Md5Avx512{TAvx512Lanes::Lanes, &Md5CompressAvx512};
+const TLaneKernel LaneKernels::Rmd160Avx512{TAvx512Lanes::Lanes, &Rmd160CompressAvx512};
 const TLaneKernel LaneKernels::Sha512Avx512{TAvx512Lanes64::Lanes, &Sha512CompressAvx512};

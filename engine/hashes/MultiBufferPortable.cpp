@@ -98,6 +98,10 @@ void Md5CompressPortable(void* state, const std::uint8_t* const* blocks, std::si
     CompressLanes<TMd4FamilyLanes, 4, 64>(state, blocks, count, Md5Rounds<TMd4FamilyLanes>);
 }
 
+void Rmd160CompressPortable(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+    CompressLanes<TMd4FamilyLanes, 5, 64>(state, blocks, count, Rmd160Rounds<TMd4FamilyLanes>);
+}
+
 void Sha512CompressPortable(void* state, const std::uint8_t* const* blocks, std::size_t count) {
     CompressLanes<TSha512Lanes, 8, 128>(state, blocks, count, Sha512Rounds<TSha512Lanes>);
 }
@@ -106,4 +110,5 @@ void Sha512CompressPortable(void* state, const std::uint8_t* const* blocks, std:
 
 const TLaneKernel LaneKernels::Md4Portable{TMd4FamilyLanes::Lanes, &Md4CompressPortable};
 const TLaneKernel LaneKernels::Md5Portable{TMd4FamilyLanes::Lanes, &Md5CompressPortable};
+const TLaneKernel LaneKernels::Rmd160Portable{TMd4FamilyLanes::Lanes, &Rmd160CompressPortable};
 const TLaneKernel LaneKernels::Sha512Portable{TSha512Lanes::Lanes, &Sha512CompressPortable};

@@ -53,6 +53,8 @@ const TLaneCase LaneCases[] = {
      {"portable-4-lanes", "portable-4-lanes", "avx2-8-lanes", "avx512-16-lanes"}},
     {&THash_MD5::ClassRef,
      {"portable-4-lanes", "portable-4-lanes", "avx2-8-lanes", "avx512-16-lanes"}},
+    {&THash_RipeMD160::ClassRef,
+     {"portable-4-lanes", "portable-4-lanes", "avx2-8-lanes", "avx512-16-lanes"}},
     {&THash_SHA384::ClassRef,
      {"portable-4-lanes", "portable-4-lanes", "avx2-4-lanes", "avx512-8-lanes"}},
     {&THash_SHA512::ClassRef,
