@@ -41,13 +41,16 @@ done
 
 echo "(b) 256 cached files of 4 MiB (wall s, best of $runs; ratio = fastest peer / vornsum)"
 cd "$work/many"
-for pair in MD5:md5 SHA1:sha1 RipeMD160:ripemd160 SHA512:sha512; do
+for pair in MD5:md5 MD4:md4 SHA1:sha1 RipeMD160:ripemd160 SHA512:sha512; do
     ours=${pair%%:*} name=${pair##*:}
     coreutils=${name}sum
     command -v "$coreutils" >/dev/null || coreutils="rhash --$name"
+    openssl="openssl dgst"
+    # OpenSSL 3 keeps MD4 in its legacy provider.
+    [ "$name" = md4 ] && openssl="openssl dgst -provider legacy -provider default"
     read -r v x r o < <(best "$vornsum -a $ours f*" \
         "sh -c 'ls | xargs -P 2 -n 16 $coreutils >/dev/null'" \
-        "rhash --$name -r ." "openssl dgst -$name f*")
+        "rhash --$name -r ." "$openssl -$name f*")
     ratio=$(python3 -c 'import sys; v, *p = map(float, sys.argv[1:]); print(f"{min(p) / v:.2f}")' \
         "$v" "$x" "$r" "$o")
     echo "  $ours vornsum $v  xargs -P 2 $x  rhash $r  openssl $o  ratio $ratio"

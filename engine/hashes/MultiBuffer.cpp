@@ -1,16 +1,32 @@
 #include "MultiBuffer.h"
 
 #include "MD4Family.h"
+#include "SHA512.h"
 
 namespace {
 
 constexpr TCpuFeatures NeedsAvx2{.Avx = true, .Avx2 = true};
 constexpr TCpuFeatures NeedsAvx512{.Avx = true, .Avx2 = true, .Avx512 = true};
 
+constexpr TCpuPath<const TLaneKernel> Md4Paths[] = {
+    {NeedsAvx512, "avx512-16-lanes", &LaneKernels::Md4Avx512},
+    {NeedsAvx2, "avx2-8-lanes", &LaneKernels::Md4Avx2},
+    {{}, "portable-4-lanes", &LaneKernels::Md4Portable},
+};
 constexpr TCpuPath<const TLaneKernel> Md5Paths[] = {
     {NeedsAvx512, "avx512-16-lanes", &LaneKernels::Md5Avx512},
     {NeedsAvx2, "avx2-8-lanes", &LaneKernels::Md5Avx2},
     {{}, "portable-4-lanes", &LaneKernels::Md5Portable},
+};
+constexpr TCpuPath<const TLaneKernel> Rmd160Paths[] = {
+    {NeedsAvx512, "avx512-16-lanes", &LaneKernels::Rmd160Avx512},
+    {NeedsAvx2, "avx2-8-lanes", &LaneKernels::Rmd160Avx2},
+    {{}, "portable-4-lanes", &LaneKernels::Rmd160Portable},
+};
+constexpr TCpuPath<const TLaneKernel> Sha512Paths[] = {
+    {NeedsAvx512, "avx512-8-lanes", &LaneKernels::Sha512Avx512},
+    {NeedsAvx2, "avx2-4-lanes", &LaneKernels::Sha512Avx2},
+    {{}, "portable-4-lanes", &LaneKernels::Sha512Portable},
 };
 
 // The kernel and path name of one table, as TLaneAlgorithm asks for them.
@@ -24,9 +40,26 @@ template <const auto& Paths> const char* SelectedPathName() {
 constexpr std::uint64_t Md4FamilyInitialState[] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476,
                                                    0xC3D2E1F0};
 
+// FIPS PUB 180-4, 5.3.4 and 5.3.5.
+constexpr std::uint64_t Sha384InitialState[] = {
+    0xCBBB9D5DC1059ED8, 0x629A292A367CD507, 0x9159015A3070DD17, 0x152FECD8F70E5939,
+    0x67332667FFC00B31, 0x8EB44A8768581511, 0xDB0C2E0D64F98FA7, 0x47B5481DBEFA4FA4};
+constexpr std::uint64_t Sha512InitialState[] = {
+    0x6A09E667F3BCC908, 0xBB67AE8584CAA73B, 0x3C6EF372FE94F82B, 0xA54FF53A5F1D36F1,
+    0x510E527FADE682D1, 0x9B05688C2B3E6C1F, 0x1F83D9ABFB41BD6B, 0x5BE0CD19137E2179};
+
+// SHA-384 is SHA-512 from other initial values, its digest the first six words.
 const TLaneAlgorithm LaneAlgorithms[] = {
+    {&THash_MD4::ClassRef, 4, 4, Md4FamilyInitialState, false, 8, &SelectedKernel<Md4Paths>,
+     &SelectedPathName<Md4Paths>},
     {&THash_MD5::ClassRef, 4, 4, Md4FamilyInitialState, false, 8, &SelectedKernel<Md5Paths>,
      &SelectedPathName<Md5Paths>},
+    {&THash_RipeMD160::ClassRef, 4, 5, Md4FamilyInitialState, false, 8,
+     &SelectedKernel<Rmd160Paths>, &SelectedPathName<Rmd160Paths>},
+    {&THash_SHA384::ClassRef, 8, 8, Sha384InitialState, true, 16, &SelectedKernel<Sha512Paths>,
+     &SelectedPathName<Sha512Paths>},
+    {&THash_SHA512::ClassRef, 8, 8, Sha512InitialState, true, 16, &SelectedKernel<Sha512Paths>,
+     &SelectedPathName<Sha512Paths>},
 };
 
 } // namespace

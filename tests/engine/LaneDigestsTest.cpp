@@ -5,6 +5,7 @@
 #include "LaneDigests.h"
 #include "TestSupport.h"
 #include "hashes/MD4Family.h"
+#include "hashes/SHA512.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -48,21 +49,30 @@ struct TLaneCase {
 };
 
 const TLaneCase LaneCases[] = {
+    {&THash_MD4::ClassRef,
+     {"portable-4-lanes", "portable-4-lanes", "avx2-8-lanes", "avx512-16-lanes"}},
     {&THash_MD5::ClassRef,
      {"portable-4-lanes", "portable-4-lanes", "avx2-8-lanes", "avx512-16-lanes"}},
+    {&THash_RipeMD160::ClassRef,
+     {"portable-4-lanes", "portable-4-lanes", "avx2-8-lanes", "avx512-16-lanes"}},
+    {&THash_SHA384::ClassRef,
+     {"portable-4-lanes", "portable-4-lanes", "avx2-4-lanes", "avx512-8-lanes"}},
+    {&THash_SHA512::ClassRef,
+     {"portable-4-lanes", "portable-4-lanes", "avx2-4-lanes", "avx512-8-lanes"}},
 };
 
 void PrintTo(const TLaneCase& laneCase, std::ostream* out) {
     *out << laneCase.Class->ClassName;
 }
 
-// Message lengths around the block boundaries of one to three blocks, and
-// some that end several blocks into a chunk or past it.
-std::vector<std::size_t> MessageLengths(std::size_t blockSize) {
+// Message lengths around the block boundaries of one to three blocks and
+// where the length field no longer fits into the last block, and some that
+// end several blocks into a chunk or past it.
+std::vector<std::size_t> MessageLengths(std::size_t blockSize, std::size_t lengthField) {
     std::vector<std::size_t> lengths;
     for (std::size_t blocks = 0; blocks <= 3; ++blocks)
-        for (std::size_t delta :
-             {std::size_t{0}, std::size_t{1}, blockSize - 9, blockSize - 8, blockSize - 1})
+        for (std::size_t delta : {std::size_t{0}, std::size_t{1}, blockSize - lengthField - 1,
+                                  blockSize - lengthField, blockSize - 1})
             lengths.push_back(blocks * blockSize + delta);
     for (std::size_t length : {1000, 4096, 4097, 9999, 20000, 33333})
         lengths.push_back(length);
@@ -100,7 +110,7 @@ TEST_P(LaneDigestsTest, RunsThePathOfItsLevel) {
 
 TEST_P(LaneDigestsTest, GivesEachMessageTheClassDigest) {
     std::vector<std::string> messages;
-    for (std::size_t length : MessageLengths(BlockSize()))
+    for (std::size_t length : MessageLengths(BlockSize(), Algorithm().LengthFieldSize))
         messages.push_back(PatternMessage(length + messages.size()).substr(messages.size()));
     // Chunks of one block, of a few blocks, and larger than most messages;
     // reads that deliver whole chunks and reads that deliver odd pieces.
