@@ -8,15 +8,13 @@
 
 std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& classes,
                                          const std::string& fileName, IHashProgress* progress) {
-    if (classes.size() == 1)
-        return {classes.front()->CalcFile(fileName, &TFormat_HEX::ClassRef, progress)};
     std::int32_t blocks = 1;
     for (const THashClass* hashClass : classes)
         blocks = std::lcm(blocks, hashClass->BlockSize);
     const std::int32_t chunkSize = (std::max(StreamChunkSize, 1) + blocks - 1) / blocks * blocks;
     TFileStream stream(fileName);
     return CalcStreamDigests(classes, stream, TStreamReadMode::ExactSize, chunkSize,
-                             &TFormat_HEX::ClassRef, progress);
+                             &TFormat_HEX::ClassRef, progress, TStreamReading::AheadOnThread);
 }
 
 THashJob::THashJob(std::vector<const THashClass*> classes, std::string fileName)

@@ -29,9 +29,10 @@ public:
 constexpr std::int32_t WindowStreamChunkSize = 256 * 1024;
 
 // The upper-case hexadecimal digest of fileName under each class, in their
-// order: a single class through its CalcFile; several from one read of the
-// file (CalcStreamDigests), in chunks of StreamChunkSize bytes rounded up to
-// whole blocks of every class.
+// order, from one read of the file, a large one read ahead on a thread of its
+// own (CalcStreamDigests): what each class's CalcFile gives, open and read
+// errors included, in chunks of StreamChunkSize bytes rounded up to whole
+// blocks of every class.
 std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& classes,
                                          const std::string& fileName,
                                          IHashProgress* progress = nullptr);

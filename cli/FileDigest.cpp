@@ -24,10 +24,6 @@ constexpr std::size_t BaseChunkSize = 256 * 1024;
 // second-level cache.
 constexpr std::size_t LaneChunkSize = 64 * 1024;
 
-// From this size on, a thread of its own reads a file while it is hashed;
-// below it, starting the thread costs more than the overlap gains.
-constexpr std::int64_t OverlapMinSize = 16 * 1024 * 1024;
-
 // Below this, starting threads costs more than they save.
 constexpr std::int64_t ParallelBlake3MinSize = 4 * 1024 * 1024;
 
@@ -141,11 +137,9 @@ std::vector<std::string> DigestFile(const std::string& fileName,
             // starts from the beginning and reports a read error of its own.
         }
     }
-    const TStreamReading reading =
-        input.Size() >= OverlapMinSize ? TStreamReading::AheadOnThread : TStreamReading::Inline;
     return CalcStreamDigests(classes, input, TStreamReadMode::ToEnd,
                              static_cast<std::int32_t>(ReadChunkSize(classes)),
-                             &TFormat_HEX::ClassRef, progress, reading);
+                             &TFormat_HEX::ClassRef, progress, TStreamReading::AheadOnThread);
 }
 
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,

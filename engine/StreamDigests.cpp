@@ -210,7 +210,8 @@ std::vector<std::string> CalcStreamDigests(std::span<const THashClass* const> cl
                                            TStream& stream, TStreamReadMode mode,
                                            std::int32_t chunkSize, const TFormat* format,
                                            IHashProgress* progress, TStreamReading reading) {
-    if (reading == TStreamReading::AheadOnThread && CanOverlapReading())
+    if (reading == TStreamReading::AheadOnThread && CanOverlapReading() &&
+        stream.Size() - stream.Position() >= ReadAheadMinSize)
         return DigestChunks<TChunkRing>(classes, stream, mode, chunkSize, format, progress);
     return DigestChunks<TInlineChunks>(classes, stream, mode, chunkSize, format, progress);
 }

@@ -27,14 +27,18 @@ enum class TStreamReadMode {
 enum class TStreamReading {
     // The caller, between the hashing of one chunk and the next.
     Inline,
-    // A thread of its own, a few chunks ahead of the hashing, where more than
-    // one processor is allowed to this process (else the caller). The hash
+    // A thread of its own, a few chunks ahead of the hashing, for a stream
+    // that tells a size of at least ReadAheadMinSize bytes and where more than
+    // one processor is allowed to this process (else the caller: below that
+    // size, starting the thread costs more than the overlap gains). The hash
     // classes stay free of threads; only the reading moves. The outcome is the
     // same: digests, errors, and every progress report in the same order; a
     // progress receiver that throws stops the reading, and the thread has
     // ended before the final report.
     AheadOnThread,
 };
+
+inline constexpr std::int64_t ReadAheadMinSize = 16 * 1024 * 1024;
 
 // Whether a second thread can run beside the caller: more than one processor
 // is allowed to this process.

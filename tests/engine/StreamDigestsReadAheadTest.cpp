@@ -78,9 +78,10 @@ TOutcome ReadWith(TStreamReading reading, const std::string& message, std::int64
 TEST(StreamDigestsReadAhead, GivesWhatReadingInlineGives) {
     ASSERT_TRUE(CanOverlapReading()) << "needs two processors to test the reading thread";
     for (TStreamReadMode mode : {TStreamReadMode::ExactSize, TStreamReadMode::ToEnd})
-        for (std::size_t length : {0, 1, 999, 1024, 1025, 5000, 100000}) {
-            const std::string message = PatternMessage(length);
-            const auto size = static_cast<std::int64_t>(length);
+        for (std::int64_t length : {std::int64_t{0}, std::int64_t{5000}, ReadAheadMinSize - 1,
+                                    ReadAheadMinSize, ReadAheadMinSize + 1025}) {
+            const std::string message = PatternMessage(static_cast<std::size_t>(length));
+            const std::int64_t size = length;
             // The true size, a size of a file that grew (ToEnd reads it all),
             // and one of a file that shrank (ExactSize fails).
             for (std::int64_t claimed : {size, size / 2, size + 3000}) {
@@ -94,21 +95,24 @@ TEST(StreamDigestsReadAhead, GivesWhatReadingInlineGives) {
 }
 
 TEST(StreamDigestsReadAhead, AFileThatShrankFailsWithTheReadError) {
-    const TOutcome outcome = ReadWith(TStreamReading::AheadOnThread, PatternMessage(5000), 8000,
-                                      TStreamReadMode::ExactSize);
+    const std::int64_t claimed = ReadAheadMinSize + 8000;
+    const TOutcome outcome =
+        ReadWith(TStreamReading::AheadOnThread, PatternMessage(ReadAheadMinSize + 5000), claimed,
+                 TStreamReadMode::ExactSize);
     EXPECT_EQ(outcome.Error, "Stream-Lesefehler");
-    EXPECT_EQ(outcome.Reports.back(), (TReport{0, 8000, 8000}));
+    EXPECT_EQ(outcome.Reports.back(), (TReport{0, claimed, claimed}));
 }
 
 TEST(StreamDigestsReadAhead, AProgressReceiverThatThrowsStopsTheReading) {
     for (std::size_t throwAt : {1, 2, 5}) {
-        const TOutcome outcome = ReadWith(TStreamReading::AheadOnThread, PatternMessage(1 << 20),
-                                          1 << 20, TStreamReadMode::ExactSize, throwAt);
+        const TOutcome outcome =
+            ReadWith(TStreamReading::AheadOnThread, PatternMessage(ReadAheadMinSize),
+                     ReadAheadMinSize, TStreamReadMode::ExactSize, throwAt);
         EXPECT_EQ(outcome.Error, "stop");
         EXPECT_TRUE(outcome.Digests.empty());
         // The reports up to the one that threw, and the final one.
         ASSERT_EQ(outcome.Reports.size(), throwAt + 1);
-        EXPECT_EQ(outcome.Reports.back(), (TReport{0, 1 << 20, 1 << 20}));
+        EXPECT_EQ(outcome.Reports.back(), (TReport{0, ReadAheadMinSize, ReadAheadMinSize}));
     }
 }
 
