@@ -47,11 +47,13 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
 }};
 
 const std::vector<THashAlgorithm> ModernHashAlgorithms = {
-    {"SHA3-224", &THash_SHA3_224::ClassRef},      {"SHA3-256", &THash_SHA3_256::ClassRef},
-    {"SHA3-384", &THash_SHA3_384::ClassRef},      {"SHA3-512", &THash_SHA3_512::ClassRef},
-    {"BLAKE2b", &THash_BLAKE2b::ClassRef},        {"BLAKE2b-384", &THash_BLAKE2b384::ClassRef},
-    {"BLAKE2b-256", &THash_BLAKE2b256::ClassRef}, {"BLAKE2b-160", &THash_BLAKE2b160::ClassRef},
-    {"BLAKE2s", &THash_BLAKE2s::ClassRef},        {"BLAKE3", &THash_BLAKE3::ClassRef},
+    {"SHA224", &THash_SHA224::ClassRef},          {"SHA512/224", &THash_SHA512_224::ClassRef},
+    {"SHA512/256", &THash_SHA512_256::ClassRef},  {"SHA3-224", &THash_SHA3_224::ClassRef},
+    {"SHA3-256", &THash_SHA3_256::ClassRef},      {"SHA3-384", &THash_SHA3_384::ClassRef},
+    {"SHA3-512", &THash_SHA3_512::ClassRef},      {"BLAKE2b", &THash_BLAKE2b::ClassRef},
+    {"BLAKE2b-384", &THash_BLAKE2b384::ClassRef}, {"BLAKE2b-256", &THash_BLAKE2b256::ClassRef},
+    {"BLAKE2b-160", &THash_BLAKE2b160::ClassRef}, {"BLAKE2s", &THash_BLAKE2s::ClassRef},
+    {"BLAKE3", &THash_BLAKE3::ClassRef},
 };
 
 const THashAlgorithm* FindHashAlgorithm(std::string_view name) {
