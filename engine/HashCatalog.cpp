@@ -53,7 +53,7 @@ const std::vector<THashAlgorithm> ModernHashAlgorithms = {
     {"SHA3-512", &THash_SHA3_512::ClassRef},      {"BLAKE2b", &THash_BLAKE2b::ClassRef},
     {"BLAKE2b-384", &THash_BLAKE2b384::ClassRef}, {"BLAKE2b-256", &THash_BLAKE2b256::ClassRef},
     {"BLAKE2b-160", &THash_BLAKE2b160::ClassRef}, {"BLAKE2s", &THash_BLAKE2s::ClassRef},
-    {"BLAKE3", &THash_BLAKE3::ClassRef},
+    {"BLAKE3", &THash_BLAKE3::ClassRef},          {"Whirlpool2003", &THash_Whirlpool2003::ClassRef},
 };
 
 const THashAlgorithm* FindHashAlgorithm(std::string_view name) {
