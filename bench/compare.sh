@@ -15,9 +15,11 @@ rows = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b.get("aggregate_name") != "median":
         continue
-    kind, algorithm, library = b["run_name"].split("/")
+    # Algorithm names may hold a slash themselves ("SHA512/256").
+    kind, rest = b["run_name"].split("/", 1)
+    algorithm, library = rest.rsplit("/", 1)
     rows.setdefault((kind, algorithm), {})[library] = b
-print(f"{'':6} {'algorithm':11} {'Vorn':>12} {'best peer':>24} {'ratio':>6}")
+print(f"{'':6} {'algorithm':13} {'Vorn':>12} {'best peer':>24} {'ratio':>6}")
 for (kind, algorithm), libs in rows.items():
     ours = libs.get("Vorn")
     peers = {k: v for k, v in libs.items() if k != "Vorn"}
@@ -33,7 +35,7 @@ for (kind, algorithm), libs in rows.items():
         best = value(peers[name])
         peer_text = f"{best:8.1f} {unit} {name}"
         ratio = (value(ours) / best if unit == "MB/s" else best / value(ours)) if ours else 0
-        print(f"{kind:6} {algorithm:11} {ours_text:>12} {peer_text:>24} {ratio:6.2f}")
+        print(f"{kind:6} {algorithm:13} {ours_text:>12} {peer_text:>24} {ratio:6.2f}")
     else:
-        print(f"{kind:6} {algorithm:11} {ours_text:>12} {'(no peer)':>24}")
+        print(f"{kind:6} {algorithm:13} {ours_text:>12} {'(no peer)':>24}")
 PY

@@ -47,6 +47,9 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
 }};
 
 const std::vector<THashAlgorithm> ModernHashAlgorithms = {
+    {"SHA224", &THash_SHA224::ClassRef, "SHA-224 SHA2-224"},
+    {"SHA512/224", &THash_SHA512_224::ClassRef, "SHA-512/224 SHA2-512/224 SHA512-224"},
+    {"SHA512/256", &THash_SHA512_256::ClassRef, "SHA-512/256 SHA2-512/256 SHA512-256"},
     {"SHA3-224", &THash_SHA3_224::ClassRef},
     {"SHA3-256", &THash_SHA3_256::ClassRef},
     {"SHA3-384", &THash_SHA3_384::ClassRef},
@@ -57,6 +60,7 @@ const std::vector<THashAlgorithm> ModernHashAlgorithms = {
     {"BLAKE2b-160", &THash_BLAKE2b160::ClassRef},
     {"BLAKE2s", &THash_BLAKE2s::ClassRef, "BLAKE2s-256 BLAKE2s256"},
     {"BLAKE3", &THash_BLAKE3::ClassRef},
+    {"Whirlpool2003", &THash_Whirlpool2003::ClassRef, "Whirlpool-2003"},
 };
 
 namespace {

@@ -1,4 +1,5 @@
-// Peers of SHA-384 and SHA-512.
+// Peers of SHA-384, SHA-512, SHA-512/224 and SHA-512/256 (which RHash, mhash
+// and Crypto++ lack, and Botan has only the latter of).
 #include "../PeerLibraries.h"
 
 #include <cryptopp/sha.h>
@@ -24,6 +25,13 @@ const TPeerRegistration Peers[] = {
     {"SHA512", "Botan", BotanHash("SHA-512")},
     {"SHA512", "libgcrypt", GcryptHash(GCRY_MD_SHA512)},
     {"SHA512", "Crypto++", CryptoppHash<CryptoPP::SHA512>()},
+    {"SHA512/224", "OpenSSL", OpenSslHash("SHA512-224")},
+    {"SHA512/224", "Nettle", NettleHash(nettle_sha512_224)},
+    {"SHA512/224", "libgcrypt", GcryptHash(GCRY_MD_SHA512_224)},
+    {"SHA512/256", "OpenSSL", OpenSslHash("SHA512-256")},
+    {"SHA512/256", "Nettle", NettleHash(nettle_sha512_256)},
+    {"SHA512/256", "Botan", BotanHash("SHA-512-256")},
+    {"SHA512/256", "libgcrypt", GcryptHash(GCRY_MD_SHA512_256)},
 };
 
 } // namespace

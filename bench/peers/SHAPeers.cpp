@@ -1,4 +1,4 @@
-// Peers of SHA, SHA-1 and SHA-256.
+// Peers of SHA, SHA-1, SHA-224 and SHA-256.
 #include "../PeerLibraries.h"
 
 #include <cryptopp/sha.h>
@@ -23,6 +23,13 @@ const TPeerRegistration Peers[] = {
     {"SHA1", "Botan", BotanHash("SHA-1")},
     {"SHA1", "libgcrypt", GcryptHash(GCRY_MD_SHA1)},
     {"SHA1", "Crypto++", CryptoppHash<CryptoPP::SHA1>()},
+    {"SHA224", "OpenSSL", OpenSslHash("SHA224")},
+    {"SHA224", "RHash", RHashHash(RHASH_SHA224)},
+    {"SHA224", "mhash", MHashHash(MHASH_SHA224)},
+    {"SHA224", "Nettle", NettleHash(nettle_sha224)},
+    {"SHA224", "Botan", BotanHash("SHA-224")},
+    {"SHA224", "libgcrypt", GcryptHash(GCRY_MD_SHA224)},
+    {"SHA224", "Crypto++", CryptoppHash<CryptoPP::SHA224>()},
     {"SHA256", "OpenSSL", OpenSslHash("SHA256")},
     {"SHA256", "RHash", RHashHash(RHASH_SHA256)},
     {"SHA256", "mhash", MHashHash(MHASH_SHA256)},

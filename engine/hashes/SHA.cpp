@@ -15,6 +15,7 @@
 VORN_HASH_CLASS_DEFINE(THash_SHA);
 VORN_HASH_CLASS_DEFINE(THash_SHA1);
 VORN_HASH_CLASS_DEFINE(THash_SHA256);
+VORN_HASH_CLASS_DEFINE(THash_SHA224);
 
 namespace {
 
@@ -359,4 +360,11 @@ void THash_SHA256::TransformBlocks(const std::uint8_t* blocks, std::size_t count
 
 const char* THash_SHA256::ActiveCpuPath() {
     return SelectCpuPath(Sha256Paths).Name;
+}
+
+void THash_SHA224::InitState() {
+    static constexpr std::uint32_t InitialValues[8] = {0xC1059ED8, 0x367CD507, 0x3070DD17,
+                                                       0xF70E5939, 0xFFC00B31, 0x68581511,
+                                                       0x64F98FA7, 0xBEFA4FA4};
+    std::memcpy(FDigest, InitialValues, sizeof InitialValues);
 }

@@ -1,6 +1,6 @@
 // The SHA family with 64-byte blocks of big-endian 32-bit words: SHA as first
-// published in FIPS PUB 180 (SHA-0), SHA-1 (FIPS PUB 180-1) and SHA-256
-// (FIPS PUB 180-2).
+// published in FIPS PUB 180 (SHA-0), SHA-1 (FIPS PUB 180-1), SHA-256
+// (FIPS PUB 180-2) and SHA-224 (FIPS PUB 180-4).
 #pragma once
 
 #include "../EngineHash.h"
@@ -36,5 +36,15 @@ class THash_SHA256 : public THash_SHA {
 protected:
     void TransformBlock(const std::uint8_t* block) override;
     void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override;
+    void InitState() override;
+};
+
+// SHA-224: THash_SHA256's compression and finishing with its own initial
+// values, the digest the first 28 bytes.
+class THash_SHA224 : public THash_SHA256 {
+    VORN_HASH_CLASS(THash_SHA224)
+    static constexpr std::int32_t DigestSize() { return 28; }
+
+protected:
     void InitState() override;
 };

@@ -13,6 +13,8 @@
 
 VORN_HASH_CLASS_DEFINE(THash_SHA384);
 VORN_HASH_CLASS_DEFINE(THash_SHA512);
+VORN_HASH_CLASS_DEFINE(THash_SHA512_224);
+VORN_HASH_CLASS_DEFINE(THash_SHA512_256);
 
 namespace {
 
@@ -244,6 +246,22 @@ void THash_SHA512::InitState() {
     static constexpr std::uint64_t InitialValues[8] = {
         0x6A09E667F3BCC908, 0xBB67AE8584CAA73B, 0x3C6EF372FE94F82B, 0xA54FF53A5F1D36F1,
         0x510E527FADE682D1, 0x9B05688C2B3E6C1F, 0x1F83D9ABFB41BD6B, 0x5BE0CD19137E2179};
+    std::memcpy(FDigest, InitialValues, sizeof FDigest);
+}
+
+// FIPS PUB 180-4, 5.3.6: the SHA-512 values xored with A5A5..A5, run through
+// SHA-512 on the name "SHA-512/t".
+void THash_SHA512_224::InitState() {
+    static constexpr std::uint64_t InitialValues[8] = {
+        0x8C3D37C819544DA2, 0x73E1996689DCD4D6, 0x1DFAB7AE32FF9C82, 0x679DD514582F9FCF,
+        0x0F6D2B697BD44DA8, 0x77E36F7304C48942, 0x3F9D85A86A1D36C8, 0x1112E6AD91D692A1};
+    std::memcpy(FDigest, InitialValues, sizeof FDigest);
+}
+
+void THash_SHA512_256::InitState() {
+    static constexpr std::uint64_t InitialValues[8] = {
+        0x22312194FC2BF72C, 0x9F555FA3C84C64C2, 0x2393B86B6F53B151, 0x963877195940EABD,
+        0x96283EE2A88EFFE3, 0xBE5E1E2553863992, 0x2B0199FC2C85B8AA, 0x0EB72DDC81C52CA2};
     std::memcpy(FDigest, InitialValues, sizeof FDigest);
 }
 

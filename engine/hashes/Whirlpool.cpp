@@ -6,6 +6,7 @@
 
 VORN_HASH_CLASS_DEFINE(THash_Whirlpool);
 VORN_HASH_CLASS_DEFINE(THash_Whirlpool1);
+VORN_HASH_CLASS_DEFINE(THash_Whirlpool2003);
 
 namespace {
 
@@ -64,10 +65,15 @@ struct TWhirlpoolTableSet {
     std::uint64_t R[10];
 };
 
-// Byte j of C_t[x] is S[x] * c_((j - t) mod 8) for the diffusion row
-// c = (1, 1, 3, 1, 5, 8, 9, 5); round constant r is the row S[8r] .. S[8r + 7].
-constexpr TWhirlpoolTableSet MakeTableSet(const TSBox& s) {
-    constexpr std::uint8_t diffusion[8] = {1, 1, 3, 1, 5, 8, 9, 5};
+// The first row of the circulant diffusion matrix: (1, 1, 3, 1, 5, 8, 9, 5) in
+// 2000 and 2001, (1, 1, 4, 1, 8, 5, 2, 9) from 2003 on.
+using TDiffusionRow = std::array<std::uint8_t, 8>;
+constexpr TDiffusionRow EarlyDiffusion = {1, 1, 3, 1, 5, 8, 9, 5};
+constexpr TDiffusionRow FinalDiffusion = {1, 1, 4, 1, 8, 5, 2, 9};
+
+// Byte j of C_t[x] is S[x] * c_((j - t) mod 8) for the diffusion row c; round
+// constant r is the row S[8r] .. S[8r + 7].
+constexpr TWhirlpoolTableSet MakeTableSet(const TSBox& s, const TDiffusionRow& diffusion) {
     TWhirlpoolTableSet set{};
     for (int x = 0; x < 256; ++x) {
         std::uint64_t row = 0;
@@ -85,8 +91,9 @@ constexpr TWhirlpoolTableSet MakeTableSet(const TSBox& s) {
     return set;
 }
 
-constexpr TWhirlpoolTableSet Whirlpool0Tables = MakeTableSet(Whirlpool0SBox);
-constexpr TWhirlpoolTableSet WhirlpoolTTables = MakeTableSet(WhirlpoolTSBox);
+constexpr TWhirlpoolTableSet Whirlpool0Tables = MakeTableSet(Whirlpool0SBox, EarlyDiffusion);
+constexpr TWhirlpoolTableSet WhirlpoolTTables = MakeTableSet(WhirlpoolTSBox, EarlyDiffusion);
+constexpr TWhirlpoolTableSet Whirlpool2003Tables = MakeTableSet(WhirlpoolTSBox, FinalDiffusion);
 
 using TRows = std::uint64_t[8];
 
@@ -148,6 +155,10 @@ void THash_Whirlpool::InitState() {
 
 void THash_Whirlpool1::InitState() {
     StartWith(WhirlpoolTTables.C, WhirlpoolTTables.R);
+}
+
+void THash_Whirlpool2003::InitState() {
+    StartWith(Whirlpool2003Tables.C, Whirlpool2003Tables.R);
 }
 
 // Miyaguchi-Preneel: H := W_H(M) xor M xor H, with W the 10-round cipher.

@@ -1,8 +1,8 @@
-// Whirlpool in its first two published versions (P. S. L. M. Barreto and
-// V. Rijmen, NESSIE 2000 and its 2001 revision): 512-bit digest, 64-byte
-// blocks, a 10-round AES-like cipher W in the Miyaguchi-Preneel mode and a
-// 256-bit big-endian length field. The versions differ only in their S-box;
-// neither is the final Whirlpool of 2003, whose diffusion matrix differs.
+// Whirlpool in its three published versions (P. S. L. M. Barreto and
+// V. Rijmen, NESSIE 2000, its 2001 revision and the final version of 2003):
+// 512-bit digest, 64-byte blocks, a 10-round AES-like cipher W in the
+// Miyaguchi-Preneel mode and a 256-bit big-endian length field. The 2001
+// version replaced the S-box, the 2003 version the diffusion matrix.
 #pragma once
 
 #include "../EngineHash.h"
@@ -10,7 +10,7 @@
 // Eight combined round tables C0..C7, one row of eight bytes per entry.
 using TWhirlpoolTables = std::uint64_t[8][256];
 
-// Compression and finishing shared by both versions; a version chooses its
+// Compression and finishing shared by the versions; a version chooses its
 // table set in InitState.
 class THashBaseWhirlpool : public THash {
 public:
@@ -43,6 +43,14 @@ protected:
 // Whirlpool-T (2001): the S-box built from 4-bit mini-boxes.
 class THash_Whirlpool1 : public THashBaseWhirlpool {
     VORN_HASH_CLASS(THash_Whirlpool1)
+
+protected:
+    void InitState() override;
+};
+
+// Whirlpool (2003): the 2001 S-box with the corrected diffusion matrix.
+class THash_Whirlpool2003 : public THashBaseWhirlpool {
+    VORN_HASH_CLASS(THash_Whirlpool2003)
 
 protected:
     void InitState() override;

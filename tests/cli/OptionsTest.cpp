@@ -202,6 +202,8 @@ TEST(OptionsTest, AChecksumFileNameNamesAPublishedAlgorithm) {
         {"x.md5", "MD5"},
         {"x.md5sum", "MD5"},
         {"SHA1SUMS", "SHA1"},
+        {"SHA224SUMS", "SHA224"},
+        {"x.sha224", "SHA224"},
         {"SHA384SUMS", "SHA384"},
         {"SHA512SUMS", "SHA512"},
         {"x.sha512", "SHA512"},

@@ -428,10 +428,6 @@ TEST_F(VornsumTest, ChecksWhatOtherToolsPrint) {
 }
 
 TEST_F(VornsumTest, NewerAlgorithmsFromTheOtherCatalogRows) {
-    // The final Whirlpool and SHA-224 arrive as rows of the modern catalog;
-    // until they do there is nothing here to check.
-    if (FindHashAlgorithm("Whirlpool2003") == nullptr || FindHashAlgorithm("SHA224") == nullptr)
-        GTEST_SKIP() << "the catalog has no Whirlpool2003 or SHA224 row";
     EXPECT_EQ(FindHashAlgorithm("Whirlpool-2003"), FindHashAlgorithm("whirlpool2003"));
     EXPECT_EQ(FindHashAlgorithm("SHA-224"), FindHashAlgorithm("sha2-224"));
     // RHash's WHIRLPOOL is the version of 2003, ours of that name the one of
@@ -442,7 +438,7 @@ TEST_F(VornsumTest, NewerAlgorithmsFromTheOtherCatalogRows) {
         Vornsum("-c", rhash + ours + "WHIRLPOOL (a) = " + std::string(128, '0') + "\n");
     EXPECT_EQ(run.Out, "a: OK (Whirlpool2003)\na: OK (Whirlpool)\na: FAILED\n");
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(Vornsum("-a whirlpool2003 a").Out, rhash.substr(rhash.find("= ") + 2) + "  a\n");
+    EXPECT_EQ(Vornsum("-a whirlpool2003 a").Out, rhash.substr(rhash.find("= ") + 2, 128) + "  a\n");
 
     WriteAll(Files() / "SHA224SUMS", Shell("sha224sum a 'b b'").Out);
     EXPECT_EQ(Vornsum("-c SHA224SUMS").Out, Shell("sha224sum -c SHA224SUMS").Out);
@@ -530,10 +526,13 @@ TEST_F(VornsumTest, AllAgreesWithTheSingleAlgorithmRunsAndChecksBack) {
     const TRun tags = Vornsum("--all a 'b b' $'n\\nl' empty");
     ASSERT_EQ(tags.Status, 0);
     const TRun check = Vornsum("-c", tags.Out);
+    // A Whirlpool line may mean the version of 2000 or of 2003: its OK says which.
     std::string allOk;
-    for (const char* file : {"a: OK\n", "b b: OK\n", "\\n\\nl: OK\n", "empty: OK\n"})
-        for (std::size_t i = 0; i < Available().size(); ++i)
-            allOk += file;
+    for (const char* file : {"a", "b b", "\\n\\nl", "empty"})
+        for (const THashAlgorithm* algorithm : Available())
+            allOk += std::string(file) + (std::string_view(algorithm->Name) == "Whirlpool"
+                                              ? ": OK (Whirlpool)\n"
+                                              : ": OK\n");
     EXPECT_EQ(check.Out, allOk);
     EXPECT_EQ(check.Err, "");
     EXPECT_EQ(check.Status, 0);
