@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <sched.h>
 #include <stdexcept>
 #include <thread>
@@ -95,6 +96,8 @@ private:
     };
 
     void Read(std::stop_token stop) {
+        // A name of its own, not the one inherited from the thread that hashes.
+        pthread_setname_np(pthread_self(), "vorn-readahead");
         try {
             for (;;) {
                 {
