@@ -140,19 +140,25 @@ TAvx512Lanes64 Majority(TAvx512Lanes64 a, TAvx512Lanes64 b, TAvx512Lanes64 c) {
 
 namespace {
 
-void Md4CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+// Each kernel is flattened, its rounds inlined into its block loop, so that
+// the working words and the message words stay in registers.
+[[gnu::flatten]] void Md4CompressAvx512(void* state, const std::uint8_t* const* blocks,
+                                        std::size_t count) {
     CompressLanes<TAvx512Lanes, 4, 64>(state, blocks, count, Md4Rounds<TAvx512Lanes>);
 }
 
-void Md5CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+[[gnu::flatten]] void Md5CompressAvx512(void* state, const std::uint8_t* const* blocks,
+                                        std::size_t count) {
     CompressLanes<TAvx512Lanes, 4, 64>(state, blocks, count, Md5Rounds<TAvx512Lanes>);
 }
 
-void Rmd160CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+[[gnu::flatten]] void Rmd160CompressAvx512(void* state, const std::uint8_t* const* blocks,
+                                           std::size_t count) {
     CompressLanes<TAvx512Lanes, 5, 64>(state, blocks, count, Rmd160Rounds<TAvx512Lanes>);
 }
 
-void Sha512CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+[[gnu::flatten]] void Sha512CompressAvx512(void* state, const std::uint8_t* const* blocks,
+                                           std::size_t count) {
     CompressLanes<TAvx512Lanes64, 8, 128>(state, blocks, count, Sha512Rounds<TAvx512Lanes64>);
 }
 
