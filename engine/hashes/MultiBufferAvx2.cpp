@@ -138,7 +138,8 @@ namespace {
 
 [[gnu::flatten]] void Sha512CompressAvx2(void* state, const std::uint8_t* const* blocks,
                                          std::size_t count) {
-    CompressLanes<TAvx2Lanes64, 8, 128>(state, blocks, count, Sha512Rounds<TAvx2Lanes64>);
+    CompressLanes<TAvx2Lanes64, 8, 128>(state, blocks, count,
+                                        Sha2Rounds<TSha512Shape, TAvx2Lanes64>);
 }
 
 } // namespace
