@@ -41,7 +41,7 @@ done
 
 echo "(b) 256 cached files of 4 MiB (wall s, best of $runs; ratio = fastest peer / vornsum)"
 cd "$work/many"
-for pair in MD5:md5 MD4:md4 SHA1:sha1 RipeMD160:ripemd160 SHA512:sha512; do
+for pair in MD5:md5 MD4:md4 SHA1:sha1 SHA256:sha256 RipeMD160:ripemd160 SHA512:sha512; do
     ours=${pair%%:*} name=${pair##*:}
     coreutils=${name}sum
     command -v "$coreutils" >/dev/null || coreutils="rhash --$name"

@@ -29,7 +29,7 @@ class TLaneScheduler {
 public:
     TLaneScheduler(const TLaneAlgorithm& algorithm, std::size_t count, const TLaneOpener& open,
                    std::size_t chunkSize, const TFormat* format)
-        : FAlgorithm(algorithm), FKernel(algorithm.Kernel()),
+        : FAlgorithm(algorithm), FKernel(*algorithm.Kernel()),
           FBlockSize(static_cast<std::size_t>(algorithm.Class->BlockSize)), FOpen(open),
           FChunkSize(std::max(chunkSize / FBlockSize, std::size_t{1}) * FBlockSize),
           FFormat(format), FDigests(count), FLanes(FKernel.Lanes) {}

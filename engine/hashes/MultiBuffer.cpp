@@ -1,6 +1,7 @@
 #include "MultiBuffer.h"
 
 #include "MD4Family.h"
+#include "SHA.h"
 #include "SHA512.h"
 
 namespace {
@@ -23,6 +24,18 @@ constexpr TCpuPath<const TLaneKernel> Rmd160Paths[] = {
     {NeedsAvx2, "avx2-8-lanes", &LaneKernels::Rmd160Avx2},
     {{}, "portable-4-lanes", &LaneKernels::Rmd160Portable},
 };
+// SHA-1 and SHA-256 have lanes on AVX-512 only; below it one stream is
+// faster: on the SHA extensions about as fast as eight lanes of AVX2, and
+// without them the portable single stream about twice as fast as four
+// portable lanes. A path without a kernel means no lanes.
+constexpr TCpuPath<const TLaneKernel> Sha1Paths[] = {
+    {NeedsAvx512, "avx512-16-lanes", &LaneKernels::Sha1Avx512},
+    {{}, "single-stream", nullptr},
+};
+constexpr TCpuPath<const TLaneKernel> Sha256Paths[] = {
+    {NeedsAvx512, "avx512-16-lanes", &LaneKernels::Sha256Avx512},
+    {{}, "single-stream", nullptr},
+};
 constexpr TCpuPath<const TLaneKernel> Sha512Paths[] = {
     {NeedsAvx512, "avx512-8-lanes", &LaneKernels::Sha512Avx512},
     {NeedsAvx2, "avx2-4-lanes", &LaneKernels::Sha512Avx2},
@@ -30,8 +43,8 @@ constexpr TCpuPath<const TLaneKernel> Sha512Paths[] = {
 };
 
 // The kernel and path name of one table, as TLaneAlgorithm asks for them.
-template <const auto& Paths> const TLaneKernel& SelectedKernel() {
-    return *SelectCpuPath(Paths).Function;
+template <const auto& Paths> const TLaneKernel* SelectedKernel() {
+    return SelectCpuPath(Paths).Function;
 }
 template <const auto& Paths> const char* SelectedPathName() {
     return SelectCpuPath(Paths).Name;
@@ -39,6 +52,10 @@ template <const auto& Paths> const char* SelectedPathName() {
 
 constexpr std::uint64_t Md4FamilyInitialState[] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476,
                                                    0xC3D2E1F0};
+
+// FIPS PUB 180-4, 5.3.3.
+constexpr std::uint64_t Sha256InitialState[] = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A,
+                                                0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
 
 // FIPS PUB 180-4, 5.3.4 and 5.3.5.
 constexpr std::uint64_t Sha384InitialState[] = {
@@ -48,7 +65,8 @@ constexpr std::uint64_t Sha512InitialState[] = {
     0x6A09E667F3BCC908, 0xBB67AE8584CAA73B, 0x3C6EF372FE94F82B, 0xA54FF53A5F1D36F1,
     0x510E527FADE682D1, 0x9B05688C2B3E6C1F, 0x1F83D9ABFB41BD6B, 0x5BE0CD19137E2179};
 
-// SHA-384 is SHA-512 from other initial values, its digest the first six words.
+// SHA-1 starts from the MD4 family's values and a fifth word; SHA-384 is
+// SHA-512 from other initial values, its digest the first six words.
 const TLaneAlgorithm LaneAlgorithms[] = {
     {&THash_MD4::ClassRef, 4, 4, Md4FamilyInitialState, false, 8, &SelectedKernel<Md4Paths>,
      &SelectedPathName<Md4Paths>},
@@ -56,6 +74,10 @@ const TLaneAlgorithm LaneAlgorithms[] = {
      &SelectedPathName<Md5Paths>},
     {&THash_RipeMD160::ClassRef, 4, 5, Md4FamilyInitialState, false, 8,
      &SelectedKernel<Rmd160Paths>, &SelectedPathName<Rmd160Paths>},
+    {&THash_SHA1::ClassRef, 4, 5, Md4FamilyInitialState, true, 8, &SelectedKernel<Sha1Paths>,
+     &SelectedPathName<Sha1Paths>},
+    {&THash_SHA256::ClassRef, 4, 8, Sha256InitialState, true, 8, &SelectedKernel<Sha256Paths>,
+     &SelectedPathName<Sha256Paths>},
     {&THash_SHA384::ClassRef, 8, 8, Sha384InitialState, true, 16, &SelectedKernel<Sha512Paths>,
      &SelectedPathName<Sha512Paths>},
     {&THash_SHA512::ClassRef, 8, 8, Sha512InitialState, true, 16, &SelectedKernel<Sha512Paths>,
@@ -66,6 +88,7 @@ const TLaneAlgorithm LaneAlgorithms[] = {
 
 const TLaneAlgorithm* FindLaneAlgorithm(const THashClass& hashClass) {
     for (const TLaneAlgorithm& algorithm : LaneAlgorithms)
-        if (algorithm.Class == &hashClass) return &algorithm;
+        if (algorithm.Class == &hashClass)
+            return algorithm.Kernel() != nullptr ? &algorithm : nullptr;
     return nullptr;
 }

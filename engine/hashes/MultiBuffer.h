@@ -34,8 +34,9 @@ struct TLaneAlgorithm {
     const std::uint64_t* InitialState; // StateWords values
     bool BigEndian;                    // words, length field and digest
     std::size_t LengthFieldSize;
-    // The path the processor runs within the CPU level limit, and its name.
-    const TLaneKernel& (*Kernel)();
+    // The path the processor runs within the CPU level limit, and its name;
+    // a path without a kernel (null) where one stream is faster than the lanes.
+    const TLaneKernel* (*Kernel)();
     const char* (*CpuPath)();
 };
 
@@ -49,5 +50,7 @@ namespace LaneKernels {
 extern const TLaneKernel Md4Avx512, Md4Avx2, Md4Portable;
 extern const TLaneKernel Md5Avx512, Md5Avx2, Md5Portable;
 extern const TLaneKernel Rmd160Avx512, Rmd160Avx2, Rmd160Portable;
+extern const TLaneKernel Sha1Avx512;
+extern const TLaneKernel Sha256Avx512;
 extern const TLaneKernel Sha512Avx512, Sha512Avx2, Sha512Portable;
 } // namespace LaneKernels

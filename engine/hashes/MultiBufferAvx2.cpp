@@ -119,20 +119,27 @@ TAvx2Lanes64 Majority(TAvx2Lanes64 a, TAvx2Lanes64 b, TAvx2Lanes64 c) {
 
 namespace {
 
-void Md4CompressAvx2(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+// Each kernel is flattened, its rounds inlined into its block loop, so that
+// the working words and the message words stay in registers.
+[[gnu::flatten]] void Md4CompressAvx2(void* state, const std::uint8_t* const* blocks,
+                                      std::size_t count) {
     CompressLanes<TAvx2Lanes, 4, 64>(state, blocks, count, Md4Rounds<TAvx2Lanes>);
 }
 
-void Md5CompressAvx2(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+[[gnu::flatten]] void Md5CompressAvx2(void* state, const std::uint8_t* const* blocks,
+                                      std::size_t count) {
     CompressLanes<TAvx2Lanes, 4, 64>(state, blocks, count, Md5Rounds<TAvx2Lanes>);
 }
 
-void Rmd160CompressAvx2(void* state, const std::uint8_t* const* blocks, std::size_t count) {
+[[gnu::flatten]] void Rmd160CompressAvx2(void* state, const std::uint8_t* const* blocks,
+                                         std::size_t count) {
     CompressLanes<TAvx2Lanes, 5, 64>(state, blocks, count, Rmd160Rounds<TAvx2Lanes>);
 }
 
-void Sha512CompressAvx2(void* state, const std::uint8_t* const* blocks, std::size_t count) {
-    CompressLanes<TAvx2Lanes64, 8, 128>(state, blocks, count, Sha512Rounds<TAvx2Lanes64>);
+[[gnu::flatten]] void Sha512CompressAvx2(void* state, const std::uint8_t* const* blocks,
+                                         std::size_t count) {
+    CompressLanes<TAvx2Lanes64, 8, 128>(state, blocks, count,
+                                        Sha2Rounds<TSha512Shape, TAvx2Lanes64>);
 }
 
 } // namespace

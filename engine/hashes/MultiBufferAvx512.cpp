@@ -11,7 +11,8 @@ namespace {
 constexpr __mmask16 AllLanes = 0xFFFF;
 constexpr __mmask8 AllPairs = 0xFF;
 
-struct TAvx512Lanes {
+// Sixteen lanes of 32-bit words, loaded in the byte order the algorithm has.
+template <bool BigEndian> struct TAvx512Lanes {
     static constexpr std::size_t Lanes = 16;
     __m512i V;
 
@@ -47,28 +48,53 @@ struct TAvx512Lanes {
             x[8 + m].V = _mm512_maskz_shuffle_i32x4(AllLanes, s1, s3, 0x88);
             x[12 + m].V = _mm512_maskz_shuffle_i32x4(AllLanes, s1, s3, 0xDD);
         }
+        if constexpr (BigEndian)
+            for (TAvx512Lanes& word : x)
+                word.V = ByteSwap(word.V);
+    }
+
+private:
+    // Bytes reversed in each word without the byte shuffles of AVX-512 BW: the
+    // word rotated left by 8 has bytes 0 and 2 in their place, rotated right
+    // bytes 1 and 3.
+    static __m512i ByteSwap(__m512i words) {
+        return _mm512_ternarylogic_epi32(_mm512_set1_epi32(0x00FF00FF),
+                                         _mm512_maskz_rol_epi32(AllLanes, words, 8),
+                                         _mm512_maskz_ror_epi32(AllLanes, words, 8), 0xCA);
     }
 };
 
-TAvx512Lanes operator+(TAvx512Lanes a, TAvx512Lanes b) {
+template <bool B> TAvx512Lanes<B> operator+(TAvx512Lanes<B> a, TAvx512Lanes<B> b) {
     return {_mm512_add_epi32(a.V, b.V)};
 }
-TAvx512Lanes operator^(TAvx512Lanes a, TAvx512Lanes b) {
+template <bool B> TAvx512Lanes<B> operator^(TAvx512Lanes<B> a, TAvx512Lanes<B> b) {
     return {_mm512_xor_si512(a.V, b.V)};
 }
-template <int S> TAvx512Lanes RotateLeft(TAvx512Lanes a) {
+template <int S, bool B> TAvx512Lanes<B> RotateLeft(TAvx512Lanes<B> a) {
     return {_mm512_maskz_rol_epi32(AllLanes, a.V, S)};
 }
+template <int S, bool B> TAvx512Lanes<B> RotateRight(TAvx512Lanes<B> a) {
+    return {_mm512_maskz_ror_epi32(AllLanes, a.V, S)};
+}
+template <int S, bool B> TAvx512Lanes<B> ShiftRight(TAvx512Lanes<B> a) {
+    return {_mm512_maskz_srli_epi32(AllLanes, a.V, S)};
+}
 // The truth tables of _mm512_ternarylogic_epi32, indexed by a << 2 | b << 1 | c.
-TAvx512Lanes Choose(TAvx512Lanes a, TAvx512Lanes b, TAvx512Lanes c) {
+template <bool B> TAvx512Lanes<B> Choose(TAvx512Lanes<B> a, TAvx512Lanes<B> b, TAvx512Lanes<B> c) {
     return {_mm512_ternarylogic_epi32(a.V, b.V, c.V, 0xCA)};
 }
-TAvx512Lanes Majority(TAvx512Lanes a, TAvx512Lanes b, TAvx512Lanes c) {
+template <bool B>
+TAvx512Lanes<B> Majority(TAvx512Lanes<B> a, TAvx512Lanes<B> b, TAvx512Lanes<B> c) {
     return {_mm512_ternarylogic_epi32(a.V, b.V, c.V, 0xE8)};
 }
-TAvx512Lanes OrNotXor(TAvx512Lanes a, TAvx512Lanes b, TAvx512Lanes c) {
+template <bool B>
+TAvx512Lanes<B> OrNotXor(TAvx512Lanes<B> a, TAvx512Lanes<B> b, TAvx512Lanes<B> c) {
     return {_mm512_ternarylogic_epi32(a.V, b.V, c.V, 0x59)};
 }
+
+// The MD4 family's little-endian words, SHA-1's and SHA-256's big-endian words.
+using TMd4FamilyAvx512Lanes = TAvx512Lanes<false>;
+using TShaAvx512Lanes = TAvx512Lanes<true>;
 
 struct TAvx512Lanes64 {
     static constexpr std::size_t Lanes = 8;
@@ -140,25 +166,48 @@ TAvx512Lanes64 Majority(TAvx512Lanes64 a, TAvx512Lanes64 b, TAvx512Lanes64 c) {
 
 namespace {
 
-void Md4CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size_t count) {
-    CompressLanes<TAvx512Lanes, 4, 64>(state, blocks, count, Md4Rounds<TAvx512Lanes>);
+// Each kernel is flattened, its rounds inlined into its block loop, so that
+// the working words and the message words stay in registers.
+[[gnu::flatten]] void Md4CompressAvx512(void* state, const std::uint8_t* const* blocks,
+                                        std::size_t count) {
+    CompressLanes<TMd4FamilyAvx512Lanes, 4, 64>(state, blocks, count,
+                                                Md4Rounds<TMd4FamilyAvx512Lanes>);
 }
 
-void Md5CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size_t count) {
-    CompressLanes<TAvx512Lanes, 4, 64>(state, blocks, count, Md5Rounds<TAvx512Lanes>);
+[[gnu::flatten]] void Md5CompressAvx512(void* state, const std::uint8_t* const* blocks,
+                                        std::size_t count) {
+    CompressLanes<TMd4FamilyAvx512Lanes, 4, 64>(state, blocks, count,
+                                                Md5Rounds<TMd4FamilyAvx512Lanes>);
 }
 
-void Rmd160CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size_t count) {
-    CompressLanes<TAvx512Lanes, 5, 64>(state, blocks, count, Rmd160Rounds<TAvx512Lanes>);
+[[gnu::flatten]] void Rmd160CompressAvx512(void* state, const std::uint8_t* const* blocks,
+                                           std::size_t count) {
+    CompressLanes<TMd4FamilyAvx512Lanes, 5, 64>(state, blocks, count,
+                                                Rmd160Rounds<TMd4FamilyAvx512Lanes>);
 }
 
-void Sha512CompressAvx512(void* state, const std::uint8_t* const* blocks, std::size_t count) {
-    CompressLanes<TAvx512Lanes64, 8, 128>(state, blocks, count, Sha512Rounds<TAvx512Lanes64>);
+[[gnu::flatten]] void Sha1CompressAvx512(void* state, const std::uint8_t* const* blocks,
+                                         std::size_t count) {
+    CompressLanes<TShaAvx512Lanes, 5, 64>(state, blocks, count, Sha1Rounds<TShaAvx512Lanes>);
+}
+
+[[gnu::flatten]] void Sha256CompressAvx512(void* state, const std::uint8_t* const* blocks,
+                                           std::size_t count) {
+    CompressLanes<TShaAvx512Lanes, 8, 64>(state, blocks, count,
+                                          Sha2Rounds<TSha256Shape, TShaAvx512Lanes>);
+}
+
+[[gnu::flatten]] void Sha512CompressAvx512(void* state, const std::uint8_t* const* blocks,
+                                           std::size_t count) {
+    CompressLanes<TAvx512Lanes64, 8, 128>(state, blocks, count,
+                                          Sha2Rounds<TSha512Shape, TAvx512Lanes64>);
 }
 
 } // namespace
 
-const TLaneKernel LaneKernels::Md4Avx512{TAvx512Lanes::Lanes, &Md4CompressAvx512};
-const TLaneKernel LaneKernels::Md5Avx512{TAvx512Lanes::Lanes, &Md5CompressAvx512};
-const TLaneKernel LaneKernels::Rmd160Avx512{TAvx512Lanes::Lanes, &Rmd160CompressAvx512};
+const TLaneKernel LaneKernels::Md4Avx512{TMd4FamilyAvx512Lanes::Lanes, &Md4CompressAvx512};
+const TLaneKernel LaneKernels::Md5Avx512{TMd4FamilyAvx512Lanes::Lanes, &Md5CompressAvx512};
+const TLaneKernel LaneKernels::Rmd160Avx512{TMd4FamilyAvx512Lanes::Lanes, &Rmd160CompressAvx512};
+const TLaneKernel LaneKernels::Sha1Avx512{TShaAvx512Lanes::Lanes, &Sha1CompressAvx512};
+const TLaneKernel LaneKernels::Sha256Avx512{TShaAvx512Lanes::Lanes, &Sha256CompressAvx512};
 const TLaneKernel LaneKernels::Sha512Avx512{TAvx512Lanes64::Lanes, &Sha512CompressAvx512};

@@ -103,7 +103,8 @@ void Rmd160CompressPortable(void* state, const std::uint8_t* const* blocks, std:
 }
 
 void Sha512CompressPortable(void* state, const std::uint8_t* const* blocks, std::size_t count) {
-    CompressLanes<TSha512Lanes, 8, 128>(state, blocks, count, Sha512Rounds<TSha512Lanes>);
+    CompressLanes<TSha512Lanes, 8, 128>(state, blocks, count,
+                                        Sha2Rounds<TSha512Shape, TSha512Lanes>);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The compression functions of the multi-buffer paths, written once over a
 // vector type V of lanes. V offers +, ^, Broadcast and the bitwise selections
 // Choose(a, b, c) = a ? b : c, Majority(a, b, c) and
-// OrNotXor(a, b, c) = (a | ~b) ^ c; a V of 32-bit words RotateLeft<S>, a V of
-// 64-bit words RotateRight<S> and ShiftRight<S>. Each file that includes this
+// OrNotXor(a, b, c) = (a | ~b) ^ c; a V of 32-bit words RotateLeft<S>, and
+// for SHA-256 and SHA-512 RotateRight<S> and ShiftRight<S>. Each file that includes this
 // compiles the bodies for its own instruction set; the unnamed namespace keeps
 // them apart.
 #pragma once
@@ -184,37 +184,109 @@ template <class V> inline void Rmd160Rounds(V (&h)[5], const V (&x)[16]) {
     h[0] = t;
 }
 
-// FIPS PUB 180-4, 6.4.2: round T on the eight working words, which take turns
-// as a to h, with w the window of the last 16 schedule words.
-template <int T, class V> inline void Sha512Round(V (&s)[8], V (&w)[16]) {
-    if constexpr (T >= 16) {
-        const V w15 = w[(T - 15) & 15], w2 = w[(T - 2) & 15];
-        w[T & 15] = w[T & 15] + (RotateRight<1>(w15) ^ RotateRight<8>(w15) ^ ShiftRight<7>(w15)) +
-                    w[(T - 7) & 15] +
-                    (RotateRight<19>(w2) ^ RotateRight<61>(w2) ^ ShiftRight<6>(w2));
+// FIPS PUB 180-4, 6.1.2: step T on the five working words, which take turns
+// as a to e, with w the window of the last 16 schedule words.
+template <int T, class V> inline void Sha1Step(V (&s)[5], V (&w)[16]) {
+    if constexpr (T >= 16)
+        w[T & 15] = RotateLeft<1>(w[(T - 3) & 15] ^ w[(T - 8) & 15] ^ w[(T - 14) & 15] ^ w[T & 15]);
+    const V a = s[(5 - T % 5) % 5];
+    V& b = s[(6 - T % 5) % 5];
+    const V c = s[(7 - T % 5) % 5], d = s[(8 - T % 5) % 5];
+    V& e = s[(9 - T % 5) % 5];
+    V f;
+    std::uint32_t k;
+    if constexpr (T < 20)
+        f = Choose(b, c, d), k = 0x5A827999;
+    else if constexpr (T < 40)
+        f = b ^ c ^ d, k = 0x6ED9EBA1;
+    else if constexpr (T < 60)
+        f = Majority(b, c, d), k = 0x8F1BBCDC;
+    else
+        f = b ^ c ^ d, k = 0xCA62C1D6;
+    e = e + RotateLeft<5>(a) + f + V::Broadcast(k) + w[T & 15];
+    b = RotateLeft<30>(b);
+}
+
+template <class V, int... T>
+inline void Sha1Steps(V (&s)[5], V (&w)[16], std::integer_sequence<int, T...>) {
+    (Sha1Step<T>(s, w), ...);
+}
+
+// The 80 steps over the 16 message words w of one block per lane.
+template <class V> inline void Sha1Rounds(V (&h)[5], V (&w)[16]) {
+    V s[5];
+    for (int i = 0; i < 5; ++i)
+        s[i] = h[i];
+    Sha1Steps(s, w, std::make_integer_sequence<int, 80>{});
+    for (int i = 0; i < 5; ++i)
+        h[i] = h[i] + s[i];
+}
+
+// SHA-256 and SHA-512 (FIPS PUB 180-4, 6.2.2 and 6.4.2) differ in their word
+// size, their number of rounds, their constants and the rotations and shifts
+// of their four sigma functions.
+struct TSha256Shape {
+    static constexpr int Rounds = 64;
+    static constexpr const std::uint32_t* Constants = SHA256RoundConstants;
+    template <class V> static V Sigma0(V a) {
+        return RotateRight<2>(a) ^ RotateRight<13>(a) ^ RotateRight<22>(a);
     }
+    template <class V> static V Sigma1(V e) {
+        return RotateRight<6>(e) ^ RotateRight<11>(e) ^ RotateRight<25>(e);
+    }
+    template <class V> static V ScheduleSigma0(V w) {
+        return RotateRight<7>(w) ^ RotateRight<18>(w) ^ ShiftRight<3>(w);
+    }
+    template <class V> static V ScheduleSigma1(V w) {
+        return RotateRight<17>(w) ^ RotateRight<19>(w) ^ ShiftRight<10>(w);
+    }
+};
+
+struct TSha512Shape {
+    static constexpr int Rounds = 80;
+    static constexpr const std::uint64_t* Constants = SHA512RoundConstants;
+    template <class V> static V Sigma0(V a) {
+        return RotateRight<28>(a) ^ RotateRight<34>(a) ^ RotateRight<39>(a);
+    }
+    template <class V> static V Sigma1(V e) {
+        return RotateRight<14>(e) ^ RotateRight<18>(e) ^ RotateRight<41>(e);
+    }
+    template <class V> static V ScheduleSigma0(V w) {
+        return RotateRight<1>(w) ^ RotateRight<8>(w) ^ ShiftRight<7>(w);
+    }
+    template <class V> static V ScheduleSigma1(V w) {
+        return RotateRight<19>(w) ^ RotateRight<61>(w) ^ ShiftRight<6>(w);
+    }
+};
+
+// Round T of SHA-256 or SHA-512 on the eight working words, which take turns
+// as a to h, with w the window of the last 16 schedule words.
+template <class TShape, int T, class V> inline void Sha2Round(V (&s)[8], V (&w)[16]) {
+    if constexpr (T >= 16)
+        w[T & 15] = w[T & 15] + TShape::ScheduleSigma0(w[(T - 15) & 15]) + w[(T - 7) & 15] +
+                    TShape::ScheduleSigma1(w[(T - 2) & 15]);
     const V a = s[(8 - T % 8) % 8], b = s[(9 - T % 8) % 8], c = s[(10 - T % 8) % 8];
     V& d = s[(11 - T % 8) % 8];
     const V e = s[(12 - T % 8) % 8], f = s[(13 - T % 8) % 8], g = s[(14 - T % 8) % 8];
     V& h = s[(15 - T % 8) % 8];
-    const V t1 = h + (RotateRight<14>(e) ^ RotateRight<18>(e) ^ RotateRight<41>(e)) +
-                 Choose(e, f, g) + V::Broadcast(SHA512RoundConstants[T]) + w[T & 15];
-    const V t2 = (RotateRight<28>(a) ^ RotateRight<34>(a) ^ RotateRight<39>(a)) + Majority(a, b, c);
+    const V t1 =
+        h + TShape::Sigma1(e) + Choose(e, f, g) + V::Broadcast(TShape::Constants[T]) + w[T & 15];
+    const V t2 = TShape::Sigma0(a) + Majority(a, b, c);
     d = d + t1;
     h = t1 + t2;
 }
 
-template <class V, int... T>
-inline void Sha512Steps(V (&s)[8], V (&w)[16], std::integer_sequence<int, T...>) {
-    (Sha512Round<T>(s, w), ...);
+template <class TShape, class V, int... T>
+inline void Sha2Steps(V (&s)[8], V (&w)[16], std::integer_sequence<int, T...>) {
+    (Sha2Round<TShape, T>(s, w), ...);
 }
 
-// The 80 rounds over the 16 message words w of one block per lane.
-template <class V> inline void Sha512Rounds(V (&h)[8], V (&w)[16]) {
+// All rounds over the 16 message words w of one block per lane.
+template <class TShape, class V> inline void Sha2Rounds(V (&h)[8], V (&w)[16]) {
     V s[8];
     for (int i = 0; i < 8; ++i)
         s[i] = h[i];
-    Sha512Steps(s, w, std::make_integer_sequence<int, 80>{});
+    Sha2Steps<TShape>(s, w, std::make_integer_sequence<int, TShape::Rounds>{});
     for (int i = 0; i < 8; ++i)
         h[i] = h[i] + s[i];
 }

@@ -5,6 +5,7 @@
 #include "LaneDigests.h"
 #include "TestSupport.h"
 #include "hashes/MD4Family.h"
+#include "hashes/SHA.h"
 #include "hashes/SHA512.h"
 
 #include <algorithm>
@@ -42,7 +43,8 @@ private:
     std::size_t FPosition = 0;
 };
 
-// Each class with lanes and the path it takes at each CPU level.
+// Each class with lanes and the path it takes at each CPU level; null where
+// it has no lanes, since one stream is faster there.
 struct TLaneCase {
     const THashClass* Class;
     const char* PathAt[4]; // Portable, Sse, Avx, Avx512
@@ -55,6 +57,8 @@ const TLaneCase LaneCases[] = {
      {"portable-4-lanes", "portable-4-lanes", "avx2-8-lanes", "avx512-16-lanes"}},
     {&THash_RipeMD160::ClassRef,
      {"portable-4-lanes", "portable-4-lanes", "avx2-8-lanes", "avx512-16-lanes"}},
+    {&THash_SHA1::ClassRef, {nullptr, nullptr, nullptr, "avx512-16-lanes"}},
+    {&THash_SHA256::ClassRef, {nullptr, nullptr, nullptr, "avx512-16-lanes"}},
     {&THash_SHA384::ClassRef,
      {"portable-4-lanes", "portable-4-lanes", "avx2-4-lanes", "avx512-8-lanes"}},
     {&THash_SHA512::ClassRef,
@@ -90,7 +94,22 @@ std::vector<TLaneDigest> LaneDigestsOf(const TLaneAlgorithm& algorithm,
         chunkSize, Hex);
 }
 
-class LaneDigestsTest : public testing::TestWithParam<std::tuple<TLaneCase, TCpuLevel>> {
+using TLaneParam = std::tuple<TLaneCase, TCpuLevel>;
+
+constexpr TCpuLevel AllLevels[] = {TCpuLevel::Portable, TCpuLevel::Sse, TCpuLevel::Avx,
+                                   TCpuLevel::Avx512};
+
+// Every class at every level, or only where it has lanes.
+std::vector<TLaneParam> LaneParams(bool onlyWithLanes) {
+    std::vector<TLaneParam> params;
+    for (const TLaneCase& laneCase : LaneCases)
+        for (TCpuLevel level : AllLevels)
+            if (!onlyWithLanes || laneCase.PathAt[static_cast<int>(level)] != nullptr)
+                params.emplace_back(laneCase, level);
+    return params;
+}
+
+class LaneTestBase : public testing::TestWithParam<TLaneParam> {
 protected:
     void SetUp() override {
         if (!CpuHasLevel(Level())) GTEST_SKIP() << "this processor has no extension of this level";
@@ -100,13 +119,27 @@ protected:
 
     const TLaneCase& Case() const { return std::get<0>(GetParam()); }
     TCpuLevel Level() const { return std::get<1>(GetParam()); }
+    const char* ExpectedPath() const { return Case().PathAt[static_cast<int>(Level())]; }
+};
+
+class LanePathTest : public LaneTestBase {};
+
+TEST_P(LanePathTest, RunsThePathOfItsLevelOrNoneWhereOneStreamIsFaster) {
+    const TLaneAlgorithm* algorithm = FindLaneAlgorithm(*Case().Class);
+    if (ExpectedPath() == nullptr) {
+        EXPECT_EQ(algorithm, nullptr) << "lanes on " << algorithm->CpuPath();
+    } else {
+        ASSERT_NE(algorithm, nullptr);
+        EXPECT_STREQ(algorithm->CpuPath(), ExpectedPath());
+    }
+}
+
+// The digests, where the class has lanes.
+class LaneDigestsTest : public LaneTestBase {
+protected:
     const TLaneAlgorithm& Algorithm() const { return *FindLaneAlgorithm(*Case().Class); }
     std::size_t BlockSize() const { return static_cast<std::size_t>(Case().Class->BlockSize); }
 };
-
-TEST_P(LaneDigestsTest, RunsThePathOfItsLevel) {
-    EXPECT_STREQ(Algorithm().CpuPath(), Case().PathAt[static_cast<int>(Level())]);
-}
 
 TEST_P(LaneDigestsTest, GivesEachMessageTheClassDigest) {
     std::vector<std::string> messages;
@@ -177,15 +210,14 @@ TEST_P(LaneDigestsTest, NoMessagesGiveNoDigests) {
     EXPECT_TRUE(LaneDigestsOf(Algorithm(), {}, 4096).empty());
 }
 
-std::string LaneTestName(const testing::TestParamInfo<LaneDigestsTest::ParamType>& info) {
+std::string LaneTestName(const testing::TestParamInfo<TLaneParam>& info) {
     return std::string(std::get<0>(info.param).Class->ClassName) + "_" +
            CpuLevelName(std::get<1>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(ClassesAndLevels, LaneDigestsTest,
-                         testing::Combine(testing::ValuesIn(LaneCases),
-                                          testing::Values(TCpuLevel::Portable, TCpuLevel::Sse,
-                                                          TCpuLevel::Avx, TCpuLevel::Avx512)),
+INSTANTIATE_TEST_SUITE_P(ClassesAndLevels, LanePathTest, testing::ValuesIn(LaneParams(false)),
+                         LaneTestName);
+INSTANTIATE_TEST_SUITE_P(ClassesAndLevels, LaneDigestsTest, testing::ValuesIn(LaneParams(true)),
                          LaneTestName);
 
 TEST(LaneAlgorithms, ClassesWithoutLanesHaveNone) {
