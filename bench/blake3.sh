@@ -7,20 +7,10 @@
 set -euo pipefail
 build=${1:?usage: bench/blake3.sh BUILD_DIR [FILE | SIZE_MIB]}
 ours=$build/bench/vorn_b3sum
-for tool in hyperfine b3sum "$ours"; do
-    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
+source "$(dirname "$0")/cachedfile.sh"
+require_tools hyperfine b3sum "$ours"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-target=${2:-1024}
-if [[ -f $target ]]; then
-    file=$target
-else
-    file=$work/message.bin
-    head -c "$((target * 1024 * 1024))" /dev/urandom >"$file"
-fi
-cat "$file" >/dev/null # into the page cache
+cached_file "${2:-}"
 
 [[ $("$ours" "$file" | cut -d' ' -f1) == $(b3sum --no-names "$file") ]] ||
     { echo "digests differ" >&2; exit 1; }

@@ -10,25 +10,15 @@ set -euo pipefail
 build=${1:?usage: bench/window.sh BUILD_DIR [FILE | SIZE_MIB] [ALGORITHM...]}
 window=$build/bench/vorn_windowhash
 vornsum=$build/vornsum
-for tool in hyperfine "$window" "$vornsum"; do
-    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
+source "$(dirname "$0")/cachedfile.sh"
+require_tools hyperfine "$window" "$vornsum"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-target=${2:-1024}
-if [[ -f $target ]]; then
-    file=$target
-else
-    file=$work/message.bin
-    head -c "$((target * 1024 * 1024))" /dev/urandom >"$file"
-fi
-cat "$file" >/dev/null # into the page cache
+cached_file "${2:-}"
 algorithms=("${@:3}")
 [[ ${#algorithms[@]} -gt 0 ]] || algorithms=(MD5 SHA256)
 
 for algorithm in "${algorithms[@]}"; do
-    [[ $("$window" "$algorithm" "$file") == $("$vornsum" -a "$algorithm" "$file" | cut -d' ' -f1) ]] ||
+    [[ $("$window" "$algorithm" "$file") == $("$vornsum" --upper -a "$algorithm" "$file" | cut -d' ' -f1) ]] ||
         { echo "$algorithm: digests differ" >&2; exit 1; }
     hyperfine --style basic --warmup 1 --runs 5 -N --export-json "$work/times.json" \
         "$vornsum -a $algorithm $file" "$window $algorithm $file" \

@@ -47,15 +47,7 @@ std::vector<std::string> B2sumDigests(int bits,
     return digests;
 }
 
-class BLAKE2Test : public testing::TestWithParam<TCpuLevel> {
-protected:
-    void SetUp() override {
-        if (!CpuHasLevel(GetParam()))
-            GTEST_SKIP() << "this processor has no extension of this level";
-        SetCpuLevelLimit(GetParam());
-    }
-    void TearDown() override { SetCpuLevelLimit(TCpuLevel::Highest); }
-};
+class BLAKE2Test : public TCpuLevelTest {};
 
 TEST_P(BLAKE2Test, AgreesWithOpenSslOnEveryLengthUpToSeveralBlocks) {
     const std::string message = PatternMessage(700);

@@ -60,15 +60,7 @@ std::string DigestInPieces(std::size_t length, std::size_t pieceSize) {
     return hash.DigestStr(&TFormat_HEX::ClassRef);
 }
 
-class Blake3Test : public testing::TestWithParam<TCpuLevel> {
-protected:
-    void SetUp() override {
-        if (!CpuHasLevel(GetParam()))
-            GTEST_SKIP() << "this processor has no extension of this level";
-        SetCpuLevelLimit(GetParam());
-    }
-    void TearDown() override { SetCpuLevelLimit(TCpuLevel::Highest); }
-};
+class Blake3Test : public TCpuLevelTest {};
 
 TEST_P(Blake3Test, RunsTheKernelOfItsLevel) {
     static const char* const expected[] = {"portable", "sse4.1", "avx2", "avx512"};

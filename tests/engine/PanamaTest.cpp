@@ -12,14 +12,7 @@
 namespace {
 
 // Every Panama case runs at each CPU level the processor has.
-class PanamaTest : public testing::TestWithParam<TCpuLevel> {
-protected:
-    void SetUp() override {
-        if (!CpuHasLevel(GetParam())) GTEST_SKIP() << "not on this processor";
-        SetCpuLevelLimit(GetParam());
-    }
-    void TearDown() override { SetCpuLevelLimit(TCpuLevel::Highest); }
-};
+class PanamaTest : public TCpuLevelTest {};
 
 TEST_P(PanamaTest, BlocksPushedOneByOneOrInRunsAgree) {
     const std::string message = PatternMessage(1000);

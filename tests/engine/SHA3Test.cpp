@@ -23,15 +23,7 @@ const TSha3Case Sha3Cases[] = {
     {&THash_SHA3_512::ClassRef, "SHA3-512"},
 };
 
-class SHA3Test : public testing::TestWithParam<TCpuLevel> {
-protected:
-    void SetUp() override {
-        if (!CpuHasLevel(GetParam()))
-            GTEST_SKIP() << "this processor has no extension of this level";
-        SetCpuLevelLimit(GetParam());
-    }
-    void TearDown() override { SetCpuLevelLimit(TCpuLevel::Highest); }
-};
+class SHA3Test : public TCpuLevelTest {};
 
 TEST_P(SHA3Test, AgreesWithOpenSslOnEveryLengthUpToSeveralBlocks) {
     const std::string message = PatternMessage(730);

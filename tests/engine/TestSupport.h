@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,6 +21,18 @@ inline const char* CpuLevelName(TCpuLevel level) {
 inline void PrintTo(TCpuLevel level, std::ostream* out) {
     *out << CpuLevelName(level);
 }
+
+// A test run at the CPU level of its parameter: skipped where the processor
+// has no extension of that level, and the limit lifted again afterwards.
+class TCpuLevelTest : public testing::TestWithParam<TCpuLevel> {
+protected:
+    void SetUp() override {
+        if (!CpuHasLevel(GetParam()))
+            GTEST_SKIP() << "this processor has no extension of this level";
+        SetCpuLevelLimit(GetParam());
+    }
+    void TearDown() override { SetCpuLevelLimit(TCpuLevel::Highest); }
+};
 
 // Digest of message under hashClass, as upper-case hex, in one Calc call.
 inline std::string HexDigest(const THashClass& hashClass, const std::string& message) {
