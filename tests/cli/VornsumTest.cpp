@@ -2,6 +2,7 @@
 // command lines with their output and exit status, and checksum files checked
 // side by side with coreutils' md5sum.
 #include "HashCatalog.h"
+#include "Options.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -97,16 +98,6 @@ protected:
 
     static TRun Vornsum(const std::string& arguments, const std::string& input = "") {
         return Shell("vornsum " + arguments, input);
-    }
-
-    // The window's 25, then the modern rows: the order of --all.
-    static std::vector<const THashAlgorithm*> Available() {
-        std::vector<const THashAlgorithm*> rows;
-        for (const THashAlgorithm& row : HashAlgorithms)
-            rows.push_back(&row);
-        for (const THashAlgorithm& row : ModernHashAlgorithms)
-            rows.push_back(&row);
-        return rows;
     }
 
     static inline fs::path Root;
@@ -517,7 +508,7 @@ TEST_F(VornsumTest, OverlongAndBinaryLinesAreSkippedAsMalformed) {
 TEST_F(VornsumTest, AllAgreesWithTheSingleAlgorithmRunsAndChecksBack) {
     std::string expected;
     for (const char* file : {"a", "b b"})
-        for (const THashAlgorithm* algorithm : Available())
+        for (const THashAlgorithm* algorithm : AllAlgorithms())
             expected +=
                 Vornsum(std::string("-a '") + algorithm->Name + "' --tag '" + file + "'").Out;
     EXPECT_EQ(Vornsum("--all a 'b b'").Out, expected);
@@ -529,7 +520,7 @@ TEST_F(VornsumTest, AllAgreesWithTheSingleAlgorithmRunsAndChecksBack) {
     // A Whirlpool line may mean the version of 2000 or of 2003: its OK says which.
     std::string allOk;
     for (const char* file : {"a", "b b", "\\n\\nl", "empty"})
-        for (const THashAlgorithm* algorithm : Available())
+        for (const THashAlgorithm* algorithm : AllAlgorithms())
             allOk += std::string(file) + (std::string_view(algorithm->Name) == "Whirlpool"
                                               ? ": OK (Whirlpool)\n"
                                               : ": OK\n");
