@@ -114,7 +114,7 @@ TCheckMode::TCheckItem TCheckMode::MakeItem(const TCheckLine& line,
                   [&](const THashAlgorithm* algorithm) { return !Gives(algorithm, line.Hex); });
     item.NameOnOk |= pool.size() > 1;
     for (const THashAlgorithm* algorithm : pool)
-        item.Stages[IsPublishedAlgorithm(*algorithm) ? 0 : 1].push_back(algorithm);
+        item.Stages[algorithm->Published ? 0 : 1].push_back(algorithm);
     if (item.Stages[0].empty()) std::swap(item.Stages[0], item.Stages[1]);
     return item;
 }

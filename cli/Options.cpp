@@ -270,7 +270,7 @@ const THashAlgorithm* AlgorithmOfChecksumFile(std::string_view path) {
     if (key == "b2") key = "BLAKE2b";
     if (key == "b3") key = "BLAKE3";
     const THashAlgorithm* algorithm = FindHashAlgorithm(key);
-    return algorithm != nullptr && IsPublishedAlgorithm(*algorithm) ? algorithm : nullptr;
+    return algorithm != nullptr && algorithm->Published ? algorithm : nullptr;
 }
 
 std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms) {

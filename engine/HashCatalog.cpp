@@ -21,16 +21,16 @@
 const std::array<THashAlgorithm, 25> HashAlgorithms = {{
     {"MD2", &THash_MD2::ClassRef},
     {"MD4", &THash_MD4::ClassRef},
-    {"MD5", &THash_MD5::ClassRef},
+    {"MD5", &THash_MD5::ClassRef, "", true},
     {"RipeMD128", &THash_RipeMD128::ClassRef, "RIPEMD-128 RMD128"},
     {"RipeMD160", &THash_RipeMD160::ClassRef, "RIPEMD-160 RIPEMD RMD160"},
     {"RipeMD256", &THash_RipeMD256::ClassRef, "RIPEMD-256 RMD256"},
     {"RipeMD320", &THash_RipeMD320::ClassRef, "RIPEMD-320 RMD320"},
     {"SHA", &THash_SHA::ClassRef, "SHA0 SHA-0"},
-    {"SHA1", &THash_SHA1::ClassRef, "SHA-1"},
-    {"SHA256", &THash_SHA256::ClassRef, "SHA-256 SHA2-256"},
-    {"SHA384", &THash_SHA384::ClassRef, "SHA-384 SHA2-384"},
-    {"SHA512", &THash_SHA512::ClassRef, "SHA-512 SHA2-512"},
+    {"SHA1", &THash_SHA1::ClassRef, "SHA-1", true},
+    {"SHA256", &THash_SHA256::ClassRef, "SHA-256 SHA2-256", true},
+    {"SHA384", &THash_SHA384::ClassRef, "SHA-384 SHA2-384", true},
+    {"SHA512", &THash_SHA512::ClassRef, "SHA-512 SHA2-512", true},
     {"Haval128", &THash_Haval128::ClassRef},
     {"Haval160", &THash_Haval160::ClassRef},
     {"Haval192", &THash_Haval192::ClassRef},
@@ -47,19 +47,19 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
 }};
 
 const std::vector<THashAlgorithm> ModernHashAlgorithms = {
-    {"SHA224", &THash_SHA224::ClassRef, "SHA-224 SHA2-224"},
-    {"SHA512/224", &THash_SHA512_224::ClassRef, "SHA-512/224 SHA2-512/224 SHA512-224"},
-    {"SHA512/256", &THash_SHA512_256::ClassRef, "SHA-512/256 SHA2-512/256 SHA512-256"},
-    {"SHA3-224", &THash_SHA3_224::ClassRef},
-    {"SHA3-256", &THash_SHA3_256::ClassRef},
-    {"SHA3-384", &THash_SHA3_384::ClassRef},
-    {"SHA3-512", &THash_SHA3_512::ClassRef},
-    {"BLAKE2b", &THash_BLAKE2b::ClassRef, "BLAKE2b-512 BLAKE2b512"},
-    {"BLAKE2b-384", &THash_BLAKE2b384::ClassRef},
-    {"BLAKE2b-256", &THash_BLAKE2b256::ClassRef},
-    {"BLAKE2b-160", &THash_BLAKE2b160::ClassRef},
-    {"BLAKE2s", &THash_BLAKE2s::ClassRef, "BLAKE2s-256 BLAKE2s256"},
-    {"BLAKE3", &THash_BLAKE3::ClassRef},
+    {"SHA224", &THash_SHA224::ClassRef, "SHA-224 SHA2-224", true},
+    {"SHA512/224", &THash_SHA512_224::ClassRef, "SHA-512/224 SHA2-512/224 SHA512-224", true},
+    {"SHA512/256", &THash_SHA512_256::ClassRef, "SHA-512/256 SHA2-512/256 SHA512-256", true},
+    {"SHA3-224", &THash_SHA3_224::ClassRef, "", true},
+    {"SHA3-256", &THash_SHA3_256::ClassRef, "", true},
+    {"SHA3-384", &THash_SHA3_384::ClassRef, "", true},
+    {"SHA3-512", &THash_SHA3_512::ClassRef, "", true},
+    {"BLAKE2b", &THash_BLAKE2b::ClassRef, "BLAKE2b-512 BLAKE2b512", true},
+    {"BLAKE2b-384", &THash_BLAKE2b384::ClassRef, "", true},
+    {"BLAKE2b-256", &THash_BLAKE2b256::ClassRef, "", true},
+    {"BLAKE2b-160", &THash_BLAKE2b160::ClassRef, "", true},
+    {"BLAKE2s", &THash_BLAKE2s::ClassRef, "BLAKE2s-256 BLAKE2s256", true},
+    {"BLAKE3", &THash_BLAKE3::ClassRef, "", true},
     {"Whirlpool2003", &THash_Whirlpool2003::ClassRef, "Whirlpool-2003"},
 };
 
@@ -91,11 +91,23 @@ const THashAlgorithm* FindHashAlgorithm(std::string_view name) {
     return nullptr;
 }
 
-bool IsPublishedAlgorithm(const THashAlgorithm& algorithm) {
-    if (std::ranges::any_of(ModernHashAlgorithms,
-                            [&](const THashAlgorithm& row) { return &row == &algorithm; }))
-        return true;
-    for (const char* name : {"MD5", "SHA1", "SHA256", "SHA384", "SHA512"})
-        if (std::string_view(algorithm.Name) == name) return true;
-    return false;
+std::size_t HexDigits(const THashAlgorithm& algorithm) {
+    return 2 * static_cast<std::size_t>(algorithm.Class->DigestSize);
+}
+
+std::vector<const THashAlgorithm*> AlgorithmsOfLength(std::size_t hexDigits, TCatalogScope scope) {
+    std::vector<const THashAlgorithm*> rows;
+    for (const THashAlgorithm& algorithm : HashAlgorithms)
+        if (HexDigits(algorithm) == hexDigits) rows.push_back(&algorithm);
+    if (scope == TCatalogScope::All)
+        for (const THashAlgorithm& algorithm : ModernHashAlgorithms)
+            if (HexDigits(algorithm) == hexDigits) rows.push_back(&algorithm);
+    return rows;
+}
+
+std::vector<const THashAlgorithm*> CandidateAlgorithms(std::size_t hexDigits, TCatalogScope scope) {
+    std::vector<const THashAlgorithm*> rows = AlgorithmsOfLength(hexDigits, scope);
+    if (std::ranges::any_of(rows, [](const THashAlgorithm* row) { return row->Published; }))
+        std::erase_if(rows, [](const THashAlgorithm* row) { return !row->Published; });
+    return rows;
 }

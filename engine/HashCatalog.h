@@ -15,6 +15,10 @@ struct THashAlgorithm {
     // Other names it goes by, separated by blanks: those that coreutils,
     // OpenSSL and RHash write (e.g. "SHA-256 SHA2-256").
     const char* Aliases = "";
+    // Publishers print checksums of it today: MD5, SHA-1, the SHA-2 and SHA-3
+    // families, BLAKE2 and BLAKE3. The rest are legacy algorithms that few
+    // publish and that are slow to compute (MD2, Snefru, Sapphire, ...).
+    bool Published = false;
 };
 
 extern const std::array<THashAlgorithm, 25> HashAlgorithms;
@@ -28,7 +32,19 @@ extern const std::vector<THashAlgorithm> ModernHashAlgorithms;
 // version of 2000, as in the window's list.
 const THashAlgorithm* FindHashAlgorithm(std::string_view name);
 
-// Published checksums use these: MD5, SHA-1, the SHA-2 family and every
-// modern row. The rest are legacy algorithms that few publish and that are
-// slow to compute (MD2, Snefru, Sapphire, ...).
-bool IsPublishedAlgorithm(const THashAlgorithm& algorithm);
+// The number of hexadecimal digits of the algorithm's checksums.
+std::size_t HexDigits(const THashAlgorithm& algorithm);
+
+// The rows a search looks at: the window's 25, or those and the modern rows.
+enum class TCatalogScope { WindowList, All };
+
+// The rows of scope whose checksums have hexDigits digits, in list order
+// (the 25 first).
+std::vector<const THashAlgorithm*> AlgorithmsOfLength(std::size_t hexDigits, TCatalogScope scope);
+
+// The rows that a checksum of hexDigits digits whose algorithm nobody named
+// is tried against: the published rows of that length, or, where no
+// published row gives that many digits, every row of that length. A legacy
+// row is never guessed beside a published one: a mismatch of the published
+// row is the verdict.
+std::vector<const THashAlgorithm*> CandidateAlgorithms(std::size_t hexDigits, TCatalogScope scope);

@@ -1,0 +1,52 @@
+// Which rows a checksum of a given length is tried against: the published
+// rows of that length, or every row of a length no published row gives.
+#include "HashCatalog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Names(const std::vector<const THashAlgorithm*>& rows) {
+    std::string names;
+    for (const THashAlgorithm* row : rows) {
+        if (!names.empty()) names += ' ';
+        names += row->Name;
+    }
+    return names;
+}
+
+struct TLengthCase {
+    std::size_t HexDigits;
+    TCatalogScope Scope;
+    const char* Candidates;
+    const char* OfLength;
+};
+
+TEST(HashCatalogTest, CandidatesOfALengthArePublishedRowsBeforeAnyLegacyRow) {
+    using enum TCatalogScope;
+    const TLengthCase cases[] = {
+        {32, WindowList, "MD5", "MD2 MD4 MD5 RipeMD128 Haval128 Square Snefru128"},
+        {40, WindowList, "SHA1", "RipeMD160 SHA SHA1 Haval160"},
+        {48, WindowList, "Haval192 Tiger", "Haval192 Tiger"},
+        {56, WindowList, "Haval224", "Haval224"},
+        {56, All, "SHA224 SHA512/224 SHA3-224", "Haval224 SHA224 SHA512/224 SHA3-224"},
+        {64, WindowList, "SHA256", "RipeMD256 SHA256 Haval256 Panama Snefru256"},
+        {64, All, "SHA256 SHA512/256 SHA3-256 BLAKE2b-256 BLAKE2s BLAKE3",
+         "RipeMD256 SHA256 Haval256 Panama Snefru256 SHA512/256 SHA3-256 BLAKE2b-256 BLAKE2s "
+         "BLAKE3"},
+        {80, All, "RipeMD320", "RipeMD320"},
+        {128, WindowList, "SHA512", "SHA512 Whirlpool Whirlpool1 Sapphire"},
+        {128, All, "SHA512 SHA3-512 BLAKE2b",
+         "SHA512 Whirlpool Whirlpool1 Sapphire SHA3-512 BLAKE2b Whirlpool2003"},
+        {30, All, "", ""},
+    };
+    for (const TLengthCase& c : cases) {
+        SCOPED_TRACE(c.HexDigits);
+        EXPECT_EQ(Names(CandidateAlgorithms(c.HexDigits, c.Scope)), c.Candidates);
+        EXPECT_EQ(Names(AlgorithmsOfLength(c.HexDigits, c.Scope)), c.OfLength);
+    }
+}
+
+} // namespace
