@@ -1,5 +1,6 @@
 #include "CheckMode.h"
 
+#include "ChecksumFiles.h"
 #include "FileDigest.h"
 
 #include <algorithm>
@@ -33,10 +34,6 @@ std::string Plural(int count, const char* one, const char* many) {
 
 bool Gives(const THashAlgorithm* algorithm, const std::string& hex) {
     return hex.size() == 2 * static_cast<std::size_t>(algorithm->Class->DigestSize);
-}
-
-bool IsAlgorithmName(std::string_view name) {
-    return FindHashAlgorithm(name) != nullptr;
 }
 
 // The digests of one listed file, read at most twice, each time for the

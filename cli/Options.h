@@ -66,11 +66,5 @@ std::vector<const THashAlgorithm*> AllAlgorithms();
 // --tag, and whenever there are several algorithms.
 bool TaggedOutput(const TOptions& options);
 
-// The algorithm that a checksum file's name names, as the file names that
-// publishers and the *sum tools use do (SHA256SUMS, sha256sums.txt,
-// x.iso.sha256, MD5SUMS, B2SUMS for BLAKE2b, ...), in any letter case; null
-// when it names none, or only a legacy algorithm.
-const THashAlgorithm* AlgorithmOfChecksumFile(std::string_view path);
-
 // The algorithms' names, separated by ", ".
 std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms);

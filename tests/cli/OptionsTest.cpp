@@ -1,6 +1,7 @@
 // vornsum's command line, parsed without running the program: tables of
 // argument lists with the options they give or the usage error they raise.
 #include "Options.h"
+#include "ChecksumFiles.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,0 +1,17 @@
+// What a checksum file's name and its tag lines say about the algorithm of
+// its checksums, for vornsum -c and for the window, which reads the checksum
+// files it finds beside a download.
+#pragma once
+
+#include "HashCatalog.h"
+
+#include <string_view>
+
+// The algorithm that a checksum file's name names, as the file names that
+// publishers and the *sum tools use do (SHA256SUMS, sha256sums.txt,
+// x.iso.sha256, MD5SUMS, B2SUMS for BLAKE2b, ...), in any letter case; null
+// when it names none, or only a legacy algorithm.
+const THashAlgorithm* AlgorithmOfChecksumFile(std::string_view path);
+
+// Whether a tag line may start with name: the name of a row of either catalog.
+bool IsAlgorithmName(std::string_view name);
