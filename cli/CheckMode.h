@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Console.h"
-#include "LaneDigests.h"
+#include "lanes/LaneDigests.h"
 #include "Options.h"
 #include "SumLines.h"
 

@@ -3,7 +3,7 @@
 
 #include "EngineHash.h"
 #include "HashCatalog.h"
-#include "LaneDigests.h"
+#include "lanes/LaneDigests.h"
 #include "Progress.h"
 
 #include <span>

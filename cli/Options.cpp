@@ -1,6 +1,6 @@
 #include "Options.h"
 
-#include "hashes/MultiBuffer.h"
+#include "lanes/Lanes.h"
 
 #include "SumLines.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "../EngineHash.h"
-#include "BLAKE3Core.h"
+#include "blake3/BLAKE3Core.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "BLAKE3.h"
+#include "../BLAKE3.h"
 
-#include "../CpuFeatures.h"
+#include "../../CpuFeatures.h"
 
 #include <algorithm>
 #include <bit>

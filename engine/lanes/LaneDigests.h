@@ -3,8 +3,8 @@
 // takes the next one. One thread; each lane reads its stream in chunks.
 #pragma once
 
-#include "EngineHash.h"
-#include "hashes/MultiBuffer.h"
+#include "../EngineHash.h"
+#include "Lanes.h"
 
 #include <cstddef>
 #include <exception>

@@ -1,7 +1,7 @@
 // BLAKE3 on several cores: the tree's subtrees are independent, so threads
 // take subtrees of 256 KiB in turn and the calling thread joins their
 // chaining values as THash_BLAKE3 joins those of its own subtrees.
-#include "BLAKE3.h"
+#include "../BLAKE3.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
-#include "MultiBuffer.h"
+#include "Lanes.h"
 
-#include "MD4Family.h"
-#include "SHA.h"
-#include "SHA512.h"
+#include "../hashes/MD4Family.h"
+#include "../hashes/SHA.h"
+#include "../hashes/SHA512.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The portable multi-buffer paths: the reference that every vector path is
 // tested against, four lanes in plain C++.
-#include "MultiBuffer.h"
+#include "Lanes.h"
 
 #include "../EngineUtil.h"
 
@@ -86,7 +86,7 @@ using TSha512Lanes = TPortableLanes<std::uint64_t, true>;
 
 } // namespace
 
-#include "MultiBufferRounds.h"
+#include "LaneRounds.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The multi-buffer paths for AVX2: eight lanes of 32-bit words or four of
 // 64-bit words.
-#include "MultiBuffer.h"
+#include "Lanes.h"
 
 #include <immintrin.h>
 
@@ -115,7 +115,7 @@ TAvx2Lanes64 Majority(TAvx2Lanes64 a, TAvx2Lanes64 b, TAvx2Lanes64 c) {
 
 } // namespace
 
-#include "MultiBufferRounds.h"
+#include "LaneRounds.h"
 
 namespace {
 

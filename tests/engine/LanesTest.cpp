@@ -2,7 +2,7 @@
 // digest equals the class's own, at every CPU level, for messages that end at
 // different block counts and inside blocks, with lanes refilled as messages
 // end, streams that deliver little per read, and streams that fail alone.
-#include "LaneDigests.h"
+#include "lanes/LaneDigests.h"
 #include "TestSupport.h"
 #include "hashes/MD4Family.h"
 #include "hashes/SHA.h"

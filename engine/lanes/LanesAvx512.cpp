@@ -1,6 +1,6 @@
 // The multi-buffer paths for AVX-512: sixteen lanes of 32-bit words or eight
 // of 64-bit words, with rotates and three-input logic in one instruction each.
-#include "MultiBuffer.h"
+#include "Lanes.h"
 
 #include <immintrin.h>
 
@@ -162,7 +162,7 @@ TAvx512Lanes64 Majority(TAvx512Lanes64 a, TAvx512Lanes64 b, TAvx512Lanes64 c) {
 
 } // namespace
 
-#include "MultiBufferRounds.h"
+#include "LaneRounds.h"
 
 namespace {
 
