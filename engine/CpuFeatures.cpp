@@ -2,14 +2,28 @@
 
 #include <array>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #if defined(__x86_64__)
 #include <cpuid.h>
+#elif defined(__aarch64__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
 #endif
 
 namespace {
 
 constexpr int LevelCount = static_cast<int>(TCpuLevel::Highest) + 1;
+
+#if defined(__x86_64__)
+constexpr const char* LevelNames[LevelCount] = {"portable", "sse", "avx", "avx512"};
+#elif defined(__aarch64__)
+constexpr const char* LevelNames[LevelCount] = {"portable", "armv8"};
+#else
+constexpr const char* LevelNames[LevelCount] = {"portable"};
+#endif
 
 #if defined(__x86_64__)
 // The register states that the OS saves and restores (XCR0).
@@ -39,15 +53,26 @@ TCpuFeatures DetectCpuFeatures() {
         features.Bmi2 = (ebx & bit_BMI2) != 0;
         features.Avx512 = zmmSaved && (ebx & bit_AVX512F) != 0 && (ebx & bit_AVX512VL) != 0;
     }
+#elif defined(__aarch64__)
+    // The kernel's word for what user code may run, as OpenSSL and Linux read it.
+    const unsigned long hwcap = getauxval(AT_HWCAP);
+    features.ArmSha1 = (hwcap & HWCAP_SHA1) != 0;
+    features.ArmSha2 = (hwcap & HWCAP_SHA2) != 0;
 #endif
     return features;
 }
 
 // The detected features restricted to a level and those below it.
 TCpuFeatures UpToLevel(TCpuFeatures features, TCpuLevel level) {
+#if defined(__x86_64__)
     if (level < TCpuLevel::Avx512) features.Avx512 = false;
     if (level < TCpuLevel::Avx) features.Avx = features.Avx2 = features.Bmi = features.Bmi2 = false;
     if (level < TCpuLevel::Sse) features.Ssse3 = features.Sse41 = features.Sha = false;
+#elif defined(__aarch64__)
+    if (level < TCpuLevel::Armv8) features.ArmSha1 = features.ArmSha2 = false;
+#else
+    (void)level;
+#endif
     return features;
 }
 
@@ -62,12 +87,38 @@ const std::array<TCpuFeatures, LevelCount>& FeaturesByLevel() {
     return byLevel;
 }
 
-std::atomic<TCpuLevel> LevelLimit{TCpuLevel::Highest};
+// The level that VORN_CPU_LEVEL names, or the highest.
+TCpuLevel EnvironmentLevel() {
+    const char* value = std::getenv("VORN_CPU_LEVEL");
+    if (value == nullptr || *value == '\0') return TCpuLevel::Highest;
+    if (const std::optional<TCpuLevel> level = CpuLevelNamed(value)) return *level;
+    std::string known;
+    for (const char* name : LevelNames)
+        known.append(known.empty() ? "" : ", ").append(name);
+    std::fprintf(stderr, "VORN_CPU_LEVEL=%s is not a level of this processor (%s); ignored\n",
+                 value, known.c_str());
+    return TCpuLevel::Highest;
+}
+
+std::atomic<TCpuLevel>& LevelLimit() {
+    static std::atomic<TCpuLevel> limit{EnvironmentLevel()};
+    return limit;
+}
 
 } // namespace
 
 const TCpuFeatures& CpuFeatures() {
-    return FeaturesByLevel()[static_cast<int>(LevelLimit.load(std::memory_order_relaxed))];
+    return FeaturesByLevel()[static_cast<int>(LevelLimit().load(std::memory_order_relaxed))];
+}
+
+const char* CpuLevelName(TCpuLevel level) {
+    return LevelNames[static_cast<int>(level)];
+}
+
+std::optional<TCpuLevel> CpuLevelNamed(std::string_view name) {
+    for (int level = 0; level < LevelCount; ++level)
+        if (name == LevelNames[level]) return static_cast<TCpuLevel>(level);
+    return std::nullopt;
 }
 
 bool CpuHasLevel(TCpuLevel level) {
@@ -77,5 +128,5 @@ bool CpuHasLevel(TCpuLevel level) {
 }
 
 void SetCpuLevelLimit(TCpuLevel limit) {
-    LevelLimit.store(limit, std::memory_order_relaxed);
+    LevelLimit().store(limit, std::memory_order_relaxed);
 }

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string_view>
 
 struct TCpuFeatures {
+    // x86-64
     bool Ssse3 = false;  // byte shuffles
     bool Sse41 = false;  // blends and lane extracts
     bool Sha = false;    // SHA-1 and SHA-256 instructions
@@ -13,6 +16,9 @@ struct TCpuFeatures {
     bool Bmi = false;    // and-not (andn)
     bool Bmi2 = false;   // rotates without flags (rorx)
     bool Avx512 = false; // AVX-512 F and VL, enabled by the OS
+    // arm64: the ARMv8 cryptography extensions
+    bool ArmSha1 = false; // SHA-1 instructions
+    bool ArmSha2 = false; // SHA-256 instructions
 
     bool operator==(const TCpuFeatures&) const = default;
 
@@ -20,23 +26,47 @@ struct TCpuFeatures {
     constexpr bool Covers(const TCpuFeatures& needs) const {
         return (Ssse3 || !needs.Ssse3) && (Sse41 || !needs.Sse41) && (Sha || !needs.Sha) &&
                (Avx || !needs.Avx) && (Avx2 || !needs.Avx2) && (Bmi || !needs.Bmi) &&
-               (Bmi2 || !needs.Bmi2) && (Avx512 || !needs.Avx512);
+               (Bmi2 || !needs.Bmi2) && (Avx512 || !needs.Avx512) && (ArmSha1 || !needs.ArmSha1) &&
+               (ArmSha2 || !needs.ArmSha2);
     }
 };
 
 // What the processor offers, within the limit below.
 const TCpuFeatures& CpuFeatures();
 
-// The extensions in groups, each level adding to the one before: SSSE3,
-// SSE4.1 and SHA; AVX, AVX2, BMI and BMI2; AVX-512.
+// The extensions in groups, each level adding to the one before. On x86-64:
+// SSSE3, SSE4.1 and SHA; AVX, AVX2, BMI and BMI2; AVX-512. On arm64: the
+// SHA-1 and SHA-256 instructions. Elsewhere the portable level alone.
+#if defined(__x86_64__)
 enum class TCpuLevel { Portable, Sse, Avx, Avx512, Highest = Avx512 };
+#elif defined(__aarch64__)
+enum class TCpuLevel { Portable, Armv8, Highest = Armv8 };
+#else
+enum class TCpuLevel { Portable, Highest = Portable };
+#endif
+
+// Every level of this architecture, lowest first.
+#if defined(__x86_64__)
+inline constexpr TCpuLevel CpuLevels[] = {TCpuLevel::Portable, TCpuLevel::Sse, TCpuLevel::Avx,
+                                          TCpuLevel::Avx512};
+#elif defined(__aarch64__)
+inline constexpr TCpuLevel CpuLevels[] = {TCpuLevel::Portable, TCpuLevel::Armv8};
+#else
+inline constexpr TCpuLevel CpuLevels[] = {TCpuLevel::Portable};
+#endif
+
+// The level's name as VORN_CPU_LEVEL takes it ("portable", "avx512"), and back.
+const char* CpuLevelName(TCpuLevel level);
+std::optional<TCpuLevel> CpuLevelNamed(std::string_view name);
 
 // Whether the processor has any extension that the level adds.
 bool CpuHasLevel(TCpuLevel level);
 
-// Test seam: the engine uses no extension above the limit (the highest level
-// until set), so that every path of a class can be run on one machine.
-// Affects the blocks compressed after the call.
+// The engine uses no extension above the limit, so that every path of a
+// class can be run on one machine. The limit starts at the level that
+// VORN_CPU_LEVEL names in the environment (a name that is no level of this
+// architecture is reported once on standard error and ignored), or at the
+// highest. Affects the blocks compressed after the call.
 void SetCpuLevelLimit(TCpuLevel limit);
 
 // One code path of an algorithm: the extensions it needs, the name a test asks

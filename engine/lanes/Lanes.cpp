@@ -6,22 +6,30 @@
 
 namespace {
 
+#if defined(__x86_64__)
 constexpr TCpuFeatures NeedsAvx2{.Avx = true, .Avx2 = true};
 constexpr TCpuFeatures NeedsAvx512{.Avx = true, .Avx2 = true, .Avx512 = true};
+#endif
 
 constexpr TCpuPath<const TLaneKernel> Md4Paths[] = {
+#if defined(__x86_64__)
     {NeedsAvx512, "avx512-16-lanes", &LaneKernels::Md4Avx512},
     {NeedsAvx2, "avx2-8-lanes", &LaneKernels::Md4Avx2},
+#endif
     {{}, "portable-4-lanes", &LaneKernels::Md4Portable},
 };
 constexpr TCpuPath<const TLaneKernel> Md5Paths[] = {
+#if defined(__x86_64__)
     {NeedsAvx512, "avx512-16-lanes", &LaneKernels::Md5Avx512},
     {NeedsAvx2, "avx2-8-lanes", &LaneKernels::Md5Avx2},
+#endif
     {{}, "portable-4-lanes", &LaneKernels::Md5Portable},
 };
 constexpr TCpuPath<const TLaneKernel> Rmd160Paths[] = {
+#if defined(__x86_64__)
     {NeedsAvx512, "avx512-16-lanes", &LaneKernels::Rmd160Avx512},
     {NeedsAvx2, "avx2-8-lanes", &LaneKernels::Rmd160Avx2},
+#endif
     {{}, "portable-4-lanes", &LaneKernels::Rmd160Portable},
 };
 // SHA-1 and SHA-256 have lanes on AVX-512 only; below it one stream is
@@ -29,16 +37,22 @@ constexpr TCpuPath<const TLaneKernel> Rmd160Paths[] = {
 // without them the portable single stream about twice as fast as four
 // portable lanes. A path without a kernel means no lanes.
 constexpr TCpuPath<const TLaneKernel> Sha1Paths[] = {
+#if defined(__x86_64__)
     {NeedsAvx512, "avx512-16-lanes", &LaneKernels::Sha1Avx512},
+#endif
     {{}, "single-stream", nullptr},
 };
 constexpr TCpuPath<const TLaneKernel> Sha256Paths[] = {
+#if defined(__x86_64__)
     {NeedsAvx512, "avx512-16-lanes", &LaneKernels::Sha256Avx512},
+#endif
     {{}, "single-stream", nullptr},
 };
 constexpr TCpuPath<const TLaneKernel> Sha512Paths[] = {
+#if defined(__x86_64__)
     {NeedsAvx512, "avx512-8-lanes", &LaneKernels::Sha512Avx512},
     {NeedsAvx2, "avx2-4-lanes", &LaneKernels::Sha512Avx2},
+#endif
     {{}, "portable-4-lanes", &LaneKernels::Sha512Portable},
 };
 

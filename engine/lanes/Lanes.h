@@ -47,10 +47,13 @@ const TLaneAlgorithm* FindLaneAlgorithm(const THashClass& hashClass);
 // The paths of each algorithm, best first; each ISA's kernels live in a file
 // compiled for it.
 namespace LaneKernels {
-extern const TLaneKernel Md4Avx512, Md4Avx2, Md4Portable;
-extern const TLaneKernel Md5Avx512, Md5Avx2, Md5Portable;
-extern const TLaneKernel Rmd160Avx512, Rmd160Avx2, Rmd160Portable;
+extern const TLaneKernel Md4Portable, Md5Portable, Rmd160Portable, Sha512Portable;
+#if defined(__x86_64__)
+extern const TLaneKernel Md4Avx512, Md4Avx2;
+extern const TLaneKernel Md5Avx512, Md5Avx2;
+extern const TLaneKernel Rmd160Avx512, Rmd160Avx2;
 extern const TLaneKernel Sha1Avx512;
 extern const TLaneKernel Sha256Avx512;
-extern const TLaneKernel Sha512Avx512, Sha512Avx2, Sha512Portable;
+extern const TLaneKernel Sha512Avx512, Sha512Avx2;
+#endif
 } // namespace LaneKernels

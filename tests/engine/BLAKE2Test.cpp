@@ -91,9 +91,7 @@ TEST_P(BLAKE2Test, PiecesEndingOnBlockBoundariesGiveTheOneCallDigest) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CpuLevels, BLAKE2Test,
-                         testing::Values(TCpuLevel::Portable, TCpuLevel::Sse, TCpuLevel::Avx,
-                                         TCpuLevel::Avx512),
+INSTANTIATE_TEST_SUITE_P(CpuLevels, BLAKE2Test, testing::ValuesIn(CpuLevels),
                          [](const testing::TestParamInfo<TCpuLevel>& info) {
                              return std::string(CpuLevelName(info.param));
                          });

@@ -100,9 +100,7 @@ TEST_P(Blake3Test, ParallelOneShotGivesTheSameDigestOnAnyNumberOfThreads) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLevels, Blake3Test,
-                         testing::Values(TCpuLevel::Portable, TCpuLevel::Sse, TCpuLevel::Avx,
-                                         TCpuLevel::Avx512),
+INSTANTIATE_TEST_SUITE_P(AllLevels, Blake3Test, testing::ValuesIn(CpuLevels),
                          [](const testing::TestParamInfo<TCpuLevel>& info) {
                              return std::string(CpuLevelName(info.param));
                          });

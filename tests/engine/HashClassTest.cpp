@@ -91,9 +91,6 @@ std::vector<TBoundaryRow> BoundaryRowsOf(const std::string& algorithm) {
     return rows;
 }
 
-const TCpuLevel CpuLevels[] = {TCpuLevel::Portable, TCpuLevel::Sse, TCpuLevel::Avx,
-                               TCpuLevel::Avx512};
-
 class HashClassTest : public testing::TestWithParam<std::tuple<THashAlgorithm, TCpuLevel>> {
 protected:
     void SetUp() override {
@@ -193,12 +190,12 @@ TEST_P(HashClassTest, DescriptorMatchesInstance) {
     EXPECT_EQ(HexDigest(Class(), "").size(), 2u * static_cast<std::size_t>(Class().DigestSize));
 }
 
-// "SHA256_CpuLevelAvx512": the algorithm and the highest CPU level allowed.
+// "SHA256_CpuLevel_avx512": the algorithm and the highest CPU level allowed.
 std::string TestName(const testing::TestParamInfo<HashClassTest::ParamType>& info) {
     std::string name = std::get<THashAlgorithm>(info.param).Name;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name + "_CpuLevel" + CpuLevelName(std::get<TCpuLevel>(info.param));
+    return name + "_CpuLevel_" + CpuLevelName(std::get<TCpuLevel>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllAlgorithms, HashClassTest,

@@ -2,11 +2,11 @@
 // digest equals the class's own, at every CPU level, for messages that end at
 // different block counts and inside blocks, with lanes refilled as messages
 // end, streams that deliver little per read, and streams that fail alone.
-#include "lanes/LaneDigests.h"
 #include "TestSupport.h"
 #include "hashes/MD4Family.h"
 #include "hashes/SHA.h"
 #include "hashes/SHA512.h"
+#include "lanes/LaneDigests.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -47,8 +47,19 @@ private:
 // it has no lanes, since one stream is faster there.
 struct TLaneCase {
     const THashClass* Class;
-    const char* PathAt[4]; // Portable, Sse, Avx, Avx512
+    // At x86-64's levels portable, sse, avx and avx512; other processors run
+    // the portable lanes at every level.
+    const char* PathAt[4];
 };
+
+const char* ExpectedPathAt(const TLaneCase& laneCase, TCpuLevel level) {
+#if defined(__x86_64__)
+    return laneCase.PathAt[static_cast<int>(level)];
+#else
+    (void)level;
+    return laneCase.PathAt[0];
+#endif
+}
 
 const TLaneCase LaneCases[] = {
     {&THash_MD4::ClassRef,
@@ -96,15 +107,12 @@ std::vector<TLaneDigest> LaneDigestsOf(const TLaneAlgorithm& algorithm,
 
 using TLaneParam = std::tuple<TLaneCase, TCpuLevel>;
 
-constexpr TCpuLevel AllLevels[] = {TCpuLevel::Portable, TCpuLevel::Sse, TCpuLevel::Avx,
-                                   TCpuLevel::Avx512};
-
 // Every class at every level, or only where it has lanes.
 std::vector<TLaneParam> LaneParams(bool onlyWithLanes) {
     std::vector<TLaneParam> params;
     for (const TLaneCase& laneCase : LaneCases)
-        for (TCpuLevel level : AllLevels)
-            if (!onlyWithLanes || laneCase.PathAt[static_cast<int>(level)] != nullptr)
+        for (TCpuLevel level : CpuLevels)
+            if (!onlyWithLanes || ExpectedPathAt(laneCase, level) != nullptr)
                 params.emplace_back(laneCase, level);
     return params;
 }
@@ -119,7 +127,7 @@ protected:
 
     const TLaneCase& Case() const { return std::get<0>(GetParam()); }
     TCpuLevel Level() const { return std::get<1>(GetParam()); }
-    const char* ExpectedPath() const { return Case().PathAt[static_cast<int>(Level())]; }
+    const char* ExpectedPath() const { return ExpectedPathAt(Case(), Level()); }
 };
 
 class LanePathTest : public LaneTestBase {};

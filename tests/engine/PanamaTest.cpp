@@ -38,8 +38,7 @@ TEST_P(PanamaTest, PaddingByteIsOneUnlessTheCallerSetsAnother) {
               "35E989E8438424AAEEC8A5AE3BFC4DCE29396FA2879F288D1528C3623A06D259");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cpu, PanamaTest,
-                         testing::Values(TCpuLevel::Portable, TCpuLevel::Avx, TCpuLevel::Avx512),
+INSTANTIATE_TEST_SUITE_P(Cpu, PanamaTest, testing::ValuesIn(CpuLevels),
                          [](const testing::TestParamInfo<TCpuLevel>& info) {
                              return std::string("CpuLevel") + CpuLevelName(info.param);
                          });

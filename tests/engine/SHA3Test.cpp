@@ -44,9 +44,7 @@ TEST_P(SHA3Test, AgreesWithOpenSslOnMebibyteMessages) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CpuLevels, SHA3Test,
-                         testing::Values(TCpuLevel::Portable, TCpuLevel::Sse, TCpuLevel::Avx,
-                                         TCpuLevel::Avx512),
+INSTANTIATE_TEST_SUITE_P(CpuLevels, SHA3Test, testing::ValuesIn(CpuLevels),
                          [](const testing::TestParamInfo<TCpuLevel>& info) {
                              return std::string(CpuLevelName(info.param));
                          });

@@ -13,11 +13,6 @@
 #include <utility>
 #include <vector>
 
-// The CPU level as test names show it.
-inline const char* CpuLevelName(TCpuLevel level) {
-    static const char* const names[] = {"Portable", "Sse", "Avx", "Avx512"};
-    return names[static_cast<int>(level)];
-}
 inline void PrintTo(TCpuLevel level, std::ostream* out) {
     *out << CpuLevelName(level);
 }

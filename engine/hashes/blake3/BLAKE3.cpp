@@ -44,9 +44,11 @@ std::size_t HashManyPortable(const TManyJob& job, std::size_t count, std::uint32
 using THashManyFunction = std::size_t(const TManyJob&, std::size_t, std::uint32_t*);
 
 const TCpuPath<THashManyFunction> HashManyPaths[] = {
+#if defined(__x86_64__)
     {{.Avx2 = true, .Avx512 = true}, "avx512", &HashManyAvx512},
     {{.Avx2 = true}, "avx2", &HashManyAvx2},
     {{.Ssse3 = true, .Sse41 = true}, "sse4.1", &HashManySse41},
+#endif
     {{}, PortableCpuPath, &HashManyPortable},
 };
 

@@ -1,5 +1,7 @@
 // BLAKE3 "hash many", eight inputs at a time, then four. Compiled with
 // -mavx2; runs only where the processor has AVX2.
+#include <immintrin.h>
+// after the intrinsics it uses
 #include "BLAKE3Lanes.h"
 
 std::size_t Blake3::HashManyAvx2(const TManyJob& job, std::size_t count, std::uint32_t* out) {

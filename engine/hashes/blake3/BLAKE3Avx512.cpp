@@ -1,6 +1,8 @@
 // BLAKE3 "hash many", sixteen inputs at a time, then eight, then four, all
 // rotating with vprord. Compiled with -mavx512f -mavx512vl; runs only where
 // the processor has AVX-512 F and VL.
+#include <immintrin.h>
+// after the intrinsics it uses
 #include "BLAKE3Lanes.h"
 
 std::size_t Blake3::HashManyAvx512(const TManyJob& job, std::size_t count, std::uint32_t* out) {

@@ -90,9 +90,11 @@ void HashMany(const TManyJob& job, std::size_t count, std::uint32_t* out);
 // The vector kernels behind HashMany. Each hashes the inputs from the first
 // on in groups of as many as its vectors hold, and returns how many it has
 // done; the rest, fewer than its narrowest group, is left to the caller.
+#if defined(__x86_64__)
 std::size_t HashManySse41(const TManyJob& job, std::size_t count, std::uint32_t* out);
 std::size_t HashManyAvx2(const TManyJob& job, std::size_t count, std::uint32_t* out);
 std::size_t HashManyAvx512(const TManyJob& job, std::size_t count, std::uint32_t* out);
+#endif
 
 // The chaining value of the subtree of chunkCount whole chunks at data, whose
 // first chunk has the index counter; chunkCount is a power of two and counter

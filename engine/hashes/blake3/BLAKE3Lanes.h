@@ -14,12 +14,11 @@
 //                       of every input (a transposition)
 //
 // Everything here has internal linkage, so that no code compiled for one
-// instruction set can stand in for another file's copy.
+// instruction set can stand in for another file's copy. The including file
+// brings the intrinsics (<immintrin.h>) first.
 #pragma once
 
 #include "BLAKE3Core.h"
-
-#include <immintrin.h>
 
 namespace Blake3 {
 namespace {
