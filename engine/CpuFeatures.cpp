@@ -122,9 +122,9 @@ std::optional<TCpuLevel> CpuLevelNamed(std::string_view name) {
 }
 
 bool CpuHasLevel(TCpuLevel level) {
-    if (level == TCpuLevel::Portable) return true;
-    const int index = static_cast<int>(level);
-    return FeaturesByLevel()[index] != FeaturesByLevel()[index - 1];
+    const auto& byLevel = FeaturesByLevel();
+    const auto index = static_cast<std::size_t>(level);
+    return index == 0 || (index < byLevel.size() && byLevel[index] != byLevel[index - 1]);
 }
 
 void SetCpuLevelLimit(TCpuLevel limit) {

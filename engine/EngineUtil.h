@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
-
-static_assert(std::endian::native == std::endian::little,
-              "the engine keeps its words in little-endian order");
 
 // Base of hash and format objects. A new instance starts with every byte zero;
 // a released instance has its whole memory zero-filled before it goes back to
@@ -131,32 +129,62 @@ constexpr std::uint8_t GfMultiply(std::uint8_t x, std::uint8_t y, unsigned modul
     return static_cast<std::uint8_t>(product);
 }
 
-// Word loads and stores at any alignment.
+// Word loads and stores at any alignment, in the byte order the name says,
+// on a processor of either order: one move on a processor of the same order,
+// a move and a byte swap on the other.
+inline constexpr bool LittleEndianProcessor = std::endian::native == std::endian::little;
+static_assert(LittleEndianProcessor || std::endian::native == std::endian::big,
+              "the engine knows little- and big-endian processors");
+
 inline std::uint32_t LoadLE32(const void* p) {
     std::uint32_t v;
     std::memcpy(&v, p, sizeof v);
-    return v;
+    return LittleEndianProcessor ? v : __builtin_bswap32(v);
 }
 inline std::uint64_t LoadLE64(const void* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
-    return v;
+    return LittleEndianProcessor ? v : __builtin_bswap64(v);
 }
 inline std::uint32_t LoadBE32(const void* p) {
-    return __builtin_bswap32(LoadLE32(p));
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return LittleEndianProcessor ? __builtin_bswap32(v) : v;
 }
 inline std::uint64_t LoadBE64(const void* p) {
-    return __builtin_bswap64(LoadLE64(p));
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return LittleEndianProcessor ? __builtin_bswap64(v) : v;
 }
 inline void StoreLE32(void* p, std::uint32_t v) {
+    if (!LittleEndianProcessor) v = __builtin_bswap32(v);
     std::memcpy(p, &v, sizeof v);
 }
 inline void StoreLE64(void* p, std::uint64_t v) {
+    if (!LittleEndianProcessor) v = __builtin_bswap64(v);
     std::memcpy(p, &v, sizeof v);
 }
 inline void StoreBE32(void* p, std::uint32_t v) {
-    StoreLE32(p, __builtin_bswap32(v));
+    if (LittleEndianProcessor) v = __builtin_bswap32(v);
+    std::memcpy(p, &v, sizeof v);
 }
 inline void StoreBE64(void* p, std::uint64_t v) {
-    StoreLE64(p, __builtin_bswap64(v));
+    if (LittleEndianProcessor) v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Chaining words turned in place into the digest bytes they stand for, each
+// word in the byte order of the algorithm's output. Nothing to do where that
+// is the processor's own order.
+template <class TWord> void WordsToLittleEndian(TWord* words, std::size_t count) {
+    if constexpr (!LittleEndianProcessor)
+        for (TWord& word : std::span(words, count))
+            sizeof word == 8 ? StoreLE64(&word, word)
+                             : StoreLE32(&word, static_cast<std::uint32_t>(word));
+}
+template <class TWord> void WordsToBigEndian(TWord* words, std::size_t count) {
+    if constexpr (LittleEndianProcessor)
+        for (TWord& word : std::span(words, count))
+            sizeof word == 8 ? StoreBE64(&word, word)
+                             : StoreBE32(&word, static_cast<std::uint32_t>(word));
 }

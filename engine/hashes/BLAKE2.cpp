@@ -198,6 +198,7 @@ void THashBaseBLAKE2b::CompressBlocks(const std::uint8_t* blocks, std::size_t co
 
 void THashBaseBLAKE2b::CompressLastBlock(const std::uint8_t* block, std::int32_t size) {
     Compress<TBlake2bWords>(FDigest, FByteCount, block, 1, static_cast<std::uint64_t>(size), ~0ull);
+    WordsToLittleEndian(FDigest, std::size(FDigest));
 }
 
 // ---- BLAKE2s ----
@@ -217,4 +218,5 @@ void THash_BLAKE2s::CompressBlocks(const std::uint8_t* blocks, std::size_t count
 
 void THash_BLAKE2s::CompressLastBlock(const std::uint8_t* block, std::int32_t size) {
     Compress<TBlake2sWords>(FDigest, FByteCount, block, 1, static_cast<std::uint64_t>(size), ~0u);
+    WordsToLittleEndian(FDigest, std::size(FDigest));
 }

@@ -173,7 +173,8 @@ void THashBaseHaval::FinishState() {
     const auto trailer = static_cast<std::uint16_t>((digestSize << 9) | (FRounds << 3) | 1);
     FBuffer[FBufferSize - 10] = static_cast<std::uint8_t>(trailer);
     FBuffer[FBufferSize - 9] = static_cast<std::uint8_t>(trailer >> 8);
-    std::memcpy(FBuffer + FBufferSize - 8, FCount, 8);
+    StoreLE32(FBuffer + FBufferSize - 8, FCount[0]);
+    StoreLE32(FBuffer + FBufferSize - 4, FCount[1]);
     TransformBlock(FBuffer);
 
     // Fold the words behind the digest into it, as the standard tailors the
@@ -220,4 +221,5 @@ void THashBaseHaval::FinishState() {
     default: // 256 bits are the state itself
         break;
     }
+    WordsToLittleEndian(FDigest, std::size(FDigest));
 }

@@ -24,9 +24,16 @@ void THashBaseMD4::InitState() {
 }
 
 void THashBaseMD4::FinishState() {
+    FinishBlocks();
+    WordsToLittleEndian(FDigest, std::size(FDigest));
+}
+
+void THashBaseMD4::FinishBlocks() {
     CheckBitCountFits64Bits();
     PadUpToLengthField(8, 0x80);
-    std::memcpy(FBuffer + FBufferSize - 8, FCount, 8); // 64-bit little-endian bit length
+    // The bit length as a 64-bit little-endian number.
+    StoreLE32(FBuffer + FBufferSize - 8, FCount[0]);
+    StoreLE32(FBuffer + FBufferSize - 4, FCount[1]);
     TransformBlock(FBuffer);
 }
 

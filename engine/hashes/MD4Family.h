@@ -15,7 +15,10 @@ public:
 
 protected:
     void InitState() override;
+    // The last blocks, then the chaining words as little-endian digest bytes.
     void FinishState() override;
+    // Padding, the 64-bit little-endian length and the last compression.
+    void FinishBlocks();
 
     // Ten chaining words; each class uses as many as its state has.
     std::uint32_t FDigest[10] = {};

@@ -81,6 +81,7 @@ void THash_Panama::FinishState() {
     std::memset(FBuffer + FBufferIndex, 0, static_cast<std::size_t>(FBufferSize - FBufferIndex));
     TransformBlock(FBuffer);
     PullIterations();
+    WordsToLittleEndian(FDigest, 8);
     std::memset(FLFSRBuffer, 0, sizeof FLFSRBuffer);
     FTap = 0;
 }

@@ -35,8 +35,17 @@ using TStageVector [[gnu::vector_size(32)]] = std::uint32_t;
 // from the complemented state b, b_i ^ (b_i+1 & ~b_i+2) is gamma_i itself.
 // So Rho<false> turns the true state into the complement of the next one,
 // and Rho<true> the complement into the true next state.
-template <bool Complemented, std::size_t... I>
-[[gnu::always_inline]] inline void Rho(TState& a, const std::uint8_t* x, const std::uint32_t* y,
+// Word k of the input x: of a block, read as a little-endian word, or of a
+// stage of the ring.
+[[gnu::always_inline]] inline std::uint32_t InputWord(const std::uint8_t* x, int k) {
+    return LoadLE32(x + 4 * k);
+}
+[[gnu::always_inline]] inline std::uint32_t InputWord(const std::uint32_t* x, int k) {
+    return x[k];
+}
+
+template <bool Complemented, class TInput, std::size_t... I>
+[[gnu::always_inline]] inline void Rho(TState& a, const TInput* x, const std::uint32_t* y,
                                        std::index_sequence<I...>) {
     std::uint32_t g[N], p[N];
     if constexpr (Complemented)
@@ -47,13 +56,13 @@ template <bool Complemented, std::size_t... I>
     ((a[I] = p[I] ^ p[(I + 1) % N] ^ p[(I + 4) % N]), ...);
     a[0] ^= 1;
     for (int k = 0; k < 8; ++k) {
-        a[1 + k] ^= LoadLE32(x + 4 * k);
+        a[1 + k] ^= InputWord(x, k);
         a[9 + k] ^= y[k];
     }
 }
 
-template <bool Complemented>
-[[gnu::always_inline]] inline void Rho(TState& a, const std::uint8_t* x, const std::uint32_t* y) {
+template <bool Complemented, class TInput>
+[[gnu::always_inline]] inline void Rho(TState& a, const TInput* x, const std::uint32_t* y) {
     Rho<Complemented>(a, x, y, std::make_index_sequence<N>{});
 }
 
@@ -80,6 +89,9 @@ template <bool Complemented>
     TStageVector first, q;
     std::memcpy(&first, ring[tap], sizeof first);
     std::memcpy(&q, block, sizeof q);
+    if constexpr (!LittleEndianProcessor)
+        for (int k = 0; k < 8; ++k)
+            q[k] = __builtin_bswap32(q[k]);
     first ^= q;
     std::memcpy(ring[tap], &first, sizeof first);
     Rho<Complemented>(a, block, y);
@@ -89,7 +101,7 @@ template <bool Complemented>
 // with x = old stage 4 and y = old stage 16.
 template <bool Complemented>
 [[gnu::always_inline]] inline void Pull(TStage* ring, TState& a, std::uint32_t& tap) {
-    const auto* x = reinterpret_cast<const std::uint8_t*>(ring[(tap + 4) & RingMask]);
+    const std::uint32_t* x = ring[(tap + 4) & RingMask];
     const std::uint32_t* y = ring[(tap + 16) & RingMask];
     tap = (tap - 1) & RingMask;
     FeedStage25(ring, tap);

@@ -154,6 +154,8 @@ template <bool Rotate>
 constexpr TCpuPath<TShaCompress> ShaPaths[] = {
 #if defined(__x86_64__)
     {ShaKernels::ShaNiNeeds, "sha-ni", &ShaKernels::ShaCompressShaNi<Rotate>},
+#elif defined(__aarch64__)
+    {{.ArmSha1 = true}, "armv8", &ShaKernels::ShaCompressArmv8<Rotate>},
 #endif
     {{}, PortableCpuPath, &ShaCompressPortable<Rotate>},
 };
@@ -161,6 +163,8 @@ constexpr TCpuPath<TShaCompress> ShaPaths[] = {
 constexpr TCpuPath<TShaCompress> Sha256Paths[] = {
 #if defined(__x86_64__)
     {ShaKernels::ShaNiNeeds, "sha-ni", &ShaKernels::Sha256CompressShaNi},
+#elif defined(__aarch64__)
+    {{.ArmSha2 = true}, "armv8", &ShaKernels::Sha256CompressArmv8},
 #endif
     {{}, PortableCpuPath, &Sha256CompressPortable},
 };
@@ -194,7 +198,7 @@ void THash_SHA::FinishState() {
     StoreBE32(FBuffer + FBufferSize - 4, FCount[0]);
     TransformBlock(FBuffer);
     // Output words most significant byte first.
-    ByteSwap32Array(FDigest, FDigest, static_cast<std::int32_t>(std::size(FDigest)));
+    WordsToBigEndian(FDigest, std::size(FDigest));
 }
 
 void THash_SHA256::InitState() {

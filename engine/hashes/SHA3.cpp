@@ -59,4 +59,5 @@ void THashBaseSHA3::FinishState() {
                 static_cast<std::size_t>(FBufferSize - FBufferIndex - 1));
     FBuffer[FBufferSize - 1] |= 0x80;
     TransformBlock(FBuffer);
+    WordsToLittleEndian(FDigest, std::size(FDigest));
 }

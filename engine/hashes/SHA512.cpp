@@ -141,5 +141,5 @@ void THash_SHA384::FinishState() {
         StoreBE32(FBuffer + FBufferSize - 4 - 4 * word, FCount[word]);
     TransformBlock(FBuffer);
     // Output words most significant byte first.
-    ByteSwap64Array(FDigest, FDigest, static_cast<std::int32_t>(std::size(FDigest)));
+    WordsToBigEndian(FDigest, std::size(FDigest));
 }

@@ -38,7 +38,7 @@ const std::array<std::uint8_t, 16 * 256> SnefruLowBytes = [] {
 struct TBoxPair {
     const std::uint32_t* Words[2];
     const std::uint8_t* LowBytes[2];
-    const std::uint8_t* Bytes[2]; // byte k of entry e is byte 4e + k (little-endian words)
+    const std::uint8_t* Bytes[2]; // the entries as they lie in memory, see EntryByte
 };
 
 // One sub-pass of the mixing function: step i takes the entry e of box 0
@@ -49,6 +49,12 @@ struct TBoxPair {
 // chain from one step to the next is one byte load and one xor. On entry
 // index holds the low byte of w[0]; on return, that of the next sub-pass's
 // w[0], which is byte Shift / 8 of w[0] before the rotation.
+// Where byte k (k = 0 the least significant) of entry e lies among the bytes
+// of its box.
+constexpr std::size_t EntryByte(std::size_t e, std::size_t k) {
+    return 4 * e + (LittleEndianProcessor ? k : 3 - k);
+}
+
 template <int Shift, std::size_t... I>
 [[gnu::always_inline]] inline void SubPass(std::uint32_t (&w)[16], std::size_t& index,
                                            const TBoxPair& boxes, std::index_sequence<I...>) {
@@ -62,7 +68,7 @@ template <int Shift, std::size_t... I>
         } else {
             constexpr int Byte = Shift / 8;
             index = ((w[Next] >> (8 * Byte)) & 0xFF) ^
-                    Opaque<std::size_t>(boxes.Bytes[Box][4 * index + Byte]);
+                    Opaque<std::size_t>(boxes.Bytes[Box][EntryByte(index, Byte)]);
         }
         w[(Index + 15) % 16] ^= e;
         w[Next] ^= e;
@@ -117,7 +123,8 @@ void THashBaseSnefru::FinishState() {
     StoreBE32(FBuffer + blockSize - 8, FCount[1]);
     StoreBE32(FBuffer + blockSize - 4, FCount[0]);
     TransformBlock(FBuffer);
-    ByteSwap32Array(FDigest, FDigest, 8);
+    // The chaining words, most significant byte first.
+    WordsToBigEndian(FDigest, 8);
 }
 
 template <int ChainWords>

@@ -145,4 +145,5 @@ void THash_Square::FinishState() {
     StoreBE32(FBuffer + FBufferSize - 8, FCount[1]);
     StoreBE32(FBuffer + FBufferSize - 4, FCount[0]);
     TransformBlock(FBuffer);
+    WordsToLittleEndian(FDigest, std::size(FDigest));
 }

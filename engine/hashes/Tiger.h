@@ -17,6 +17,8 @@ protected:
     void TransformBlock(const std::uint8_t* block) override;
     void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override;
     void InitState() override;
+    // The chaining words already lie in FDigest as little-endian bytes.
+    void FinishState() override { FinishBlocks(); }
 
 private:
     std::int32_t FRounds = 0;

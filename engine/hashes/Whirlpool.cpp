@@ -97,10 +97,11 @@ constexpr TWhirlpoolTableSet Whirlpool2003Tables = MakeTableSet(WhirlpoolTSBox, 
 
 using TRows = std::uint64_t[8];
 
-// Byte t of row r of a matrix kept in memory (rows as little-endian words).
-// A byte load is cheaper here than shifting the byte out of a register.
+// Byte t of row r of a matrix kept in memory (t = 0 the least significant
+// byte of the row's word). A byte load is cheaper here than shifting the byte
+// out of a register.
 inline unsigned Entry(const TRows& a, int r, int t) {
-    return reinterpret_cast<const std::uint8_t*>(a)[8 * r + t];
+    return reinterpret_cast<const std::uint8_t*>(a)[8 * r + (LittleEndianProcessor ? t : 7 - t)];
 }
 
 // Row I of the round image of a (substitution, cyclic column shift and row
@@ -187,4 +188,5 @@ void THashBaseWhirlpool::FinishState() {
     for (int word = 0; word < 8; ++word)
         StoreBE32(FBuffer + FBufferSize - 4 * (word + 1), FCount[word]);
     TransformBlock(FBuffer);
+    WordsToLittleEndian(FDigest, std::size(FDigest));
 }

@@ -165,11 +165,14 @@ private:
     std::uint8_t* StateWordAt(std::size_t lane, std::size_t word) {
         return FState + (word * FLanes.size() + lane) * FAlgorithm.WordSize;
     }
+    // The kernels keep the state in the processor's own word order.
     void StoreStateWord(std::size_t lane, std::size_t word, std::uint64_t value) {
-        if (FAlgorithm.WordSize == 8)
+        if (FAlgorithm.WordSize == 8) {
             std::memcpy(StateWordAt(lane, word), &value, 8);
-        else
-            StoreLE32(StateWordAt(lane, word), static_cast<std::uint32_t>(value));
+        } else {
+            const auto word32 = static_cast<std::uint32_t>(value);
+            std::memcpy(StateWordAt(lane, word), &word32, 4);
+        }
     }
     std::uint64_t LoadStateWord(std::size_t lane, std::size_t word) {
         if (FAlgorithm.WordSize == 8) {
@@ -177,7 +180,9 @@ private:
             std::memcpy(&value, StateWordAt(lane, word), 8);
             return value;
         }
-        return LoadLE32(StateWordAt(lane, word));
+        std::uint32_t value;
+        std::memcpy(&value, StateWordAt(lane, word), 4);
+        return value;
     }
 
     const TLaneAlgorithm& FAlgorithm;

@@ -41,6 +41,12 @@ std::size_t HashManyPortable(const TManyJob& job, std::size_t count, std::uint32
     return count;
 }
 
+// A chaining value as the 32 bytes it stands for: little-endian words.
+void StoreCv(std::uint8_t* bytes, const std::uint32_t cv[CvWords]) {
+    for (std::size_t i = 0; i < CvWords; ++i)
+        StoreLE32(bytes + 4 * i, cv[i]);
+}
+
 using THashManyFunction = std::size_t(const TManyJob&, std::size_t, std::uint32_t*);
 
 const TCpuPath<THashManyFunction> HashManyPaths[] = {
@@ -122,7 +128,8 @@ void SubtreeCv(const std::uint8_t* data, std::size_t chunkCount, std::uint64_t c
               .EndFlags = ChunkEnd},
              chunkCount, levels[0]);
     int level = 0;
-    for (std::size_t nodes = chunkCount; nodes > 1; nodes /= 2, level ^= 1)
+    for (std::size_t nodes = chunkCount; nodes > 1; nodes /= 2, level ^= 1) {
+        WordsToLittleEndian(levels[level], nodes * CvWords);
         HashMany({.Inputs = reinterpret_cast<const std::uint8_t*>(levels[level]),
                   .Stride = BlockLength,
                   .Blocks = 1,
@@ -132,6 +139,7 @@ void SubtreeCv(const std::uint8_t* data, std::size_t chunkCount, std::uint64_t c
                   .StartFlags = 0,
                   .EndFlags = 0},
                  nodes / 2, levels[level ^ 1]);
+    }
     std::memcpy(cv, levels[level], CvWords * sizeof *cv);
 }
 
@@ -148,8 +156,8 @@ void LastChunkCv(const std::uint8_t* data, std::size_t length, std::uint64_t cou
 
 void ParentCv(const std::uint32_t left[8], const std::uint32_t right[8], std::uint32_t cv[8]) {
     std::uint8_t block[BlockLength];
-    std::memcpy(block, left, BlockLength / 2);
-    std::memcpy(block + BlockLength / 2, right, BlockLength / 2);
+    StoreCv(block, left);
+    StoreCv(block + BlockLength / 2, right);
     Compress(IV, block, 0, BlockLength, Parent, cv);
 }
 
@@ -195,7 +203,7 @@ void TBlake3Tree::FinishWithChunk(const std::uint32_t chunkCv[8], const std::uin
     std::uint32_t cv[CvWords];
     if (FDepth == 0) { // the only chunk is the root
         Compress(chunkCv, block, FChunks, blockLength, flags | Root, cv);
-        std::memcpy(digest, cv, DigestLength);
+        StoreCv(digest, cv);
         return;
     }
     Compress(chunkCv, block, FChunks, blockLength, flags, cv);
@@ -218,13 +226,15 @@ void TBlake3Tree::FoldToRoot(const std::uint32_t left[8], const std::uint32_t ri
     std::memcpy(node + CvWords, right, sizeof node / 2);
     for (; FDepth > 0; --FDepth) {
         std::uint32_t* const rightHalf = node + CvWords;
+        WordsToLittleEndian(node, std::size(node));
         Compress(IV, reinterpret_cast<const std::uint8_t*>(node), 0, BlockLength, Parent,
                  rightHalf);
         std::memcpy(node, FStack[FDepth - 1], sizeof node / 2);
     }
     std::uint32_t root[CvWords];
+    WordsToLittleEndian(node, std::size(node));
     Compress(IV, reinterpret_cast<const std::uint8_t*>(node), 0, BlockLength, Parent | Root, root);
-    std::memcpy(digest, root, DigestLength);
+    StoreCv(digest, root);
     WipeBuffer(node, sizeof node);
 }
 
