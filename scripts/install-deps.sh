@@ -4,14 +4,18 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-    libgtest-dev libgmock-dev libssl-dev
+    cmake ninja-build g++ clang libclang-rt-dev pkg-config
+    libgtest-dev libgmock-dev googletest libssl-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev shared-mime-info
     xvfb xauth fonts-dejavu-core fonts-wine desktop-file-utils
 )
 # vornsum's tests compare it with the coreutils tools, b2sum, b3sum, RHash
 # and OpenSSL, and run its bash completion.
 packages+=(coreutils b3sum rhash openssl bash-completion)
+# The engine and vornsum cross-built for arm64, s390x and i386 and run under
+# qemu-user. (i386 by its cross compiler: Debian's g++-multilib, for -m32,
+# cannot be installed beside the other cross compilers.)
+packages+=(g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user)
 if [[ "${1:-}" == "--package" ]]; then
     packages+=(dpkg-dev fakeroot file lintian appstream)
 fi

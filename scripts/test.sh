@@ -3,8 +3,9 @@
 # with g++ and again with clang++, both with warnings as errors, the
 # checksum-file reader of vornsum under libFuzzer for a bounded time, the
 # controller tests with the worker that hashes for the window under
-# ThreadSanitizer, then the engine, controller and title tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# ThreadSanitizer, the engine, controller and title tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the engine and vornsum
+# cross-built for arm64, s390x and i386 and tested under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +22,7 @@ cmake --build build-clang -j "$jobs"
 (cd build-clang && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DVORN_ENGINE_ONLY=ON >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DVORN_ENGINE_ONLY=ON -DVORN_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$jobs" --target sumlines_fuzz
 mkdir -p build-fuzz/corpus
 echo "Fuzzing the checksum-file reader for 20 seconds"
@@ -38,4 +39,19 @@ cmake --build build-tsan -j "$jobs" --target controller_tests
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORN_SANITIZE=ON -DVORN_ENGINE_ONLY=ON >/dev/null
 cmake --build build-sanitize -j "$jobs" --target engine_tests controller_tests appversion_tests
-(cd build-sanitize && ctest --output-on-failure -j "$jobs")
+(cd build-sanitize && ctest --output-on-failure -j "$jobs" -E '_NOT_BUILT$')
+
+# Other Debian architectures: arm64 on an emulated processor with every
+# extension (its ARMv8 SHA paths must be the ones chosen), big-endian s390x,
+# and i386. Debian's cross compilers build the engine, vornsum and their tests,
+# GoogleTest from its sources; qemu-user runs each test program once.
+for target in aarch64 s390x i686; do
+    cmake -S . -B "build-$target" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_WERROR=ON \
+        -DVORN_ENGINE_ONLY=ON -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$target-linux-gnu.cmake" \
+        -DVORN_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
+    cmake --build "build-$target" -j "$jobs" --target engine_tests cli_tests vornsum
+    expected_level=()
+    [[ $target == aarch64 ]] && expected_level=(VORN_TEST_EXPECT_CPU_LEVEL=armv8)
+    (cd "build-$target" && env "${expected_level[@]}" ctest --output-on-failure -j "$jobs" \
+        -R '^(engine|cli)_tests$')
+done

@@ -1,5 +1,6 @@
-# Cross build for i686 Linux with Debian's cross compiler (g++-i686-linux-gnu);
-# tests run under qemu-user with the cross libraries as its root.
+# Cross build for i686 Linux with Debian's cross compiler (g++-i686-linux-gnu).
+# An x86-64 kernel runs its programs itself, through the cross libraries'
+# loader (qemu-i386 hangs in programs with threads).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
@@ -9,4 +10,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386;-L;/usr/i686-linux-gnu)
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/i686-linux-gnu/lib/ld-linux.so.2;--library-path;/usr/i686-linux-gnu/lib)

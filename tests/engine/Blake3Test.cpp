@@ -63,8 +63,12 @@ std::string DigestInPieces(std::size_t length, std::size_t pieceSize) {
 class Blake3Test : public TCpuLevelTest {};
 
 TEST_P(Blake3Test, RunsTheKernelOfItsLevel) {
+#if defined(__x86_64__)
     static const char* const expected[] = {"portable", "sse4.1", "avx2", "avx512"};
     EXPECT_STREQ(THash_BLAKE3::ClassRef.CpuPath(), expected[static_cast<int>(GetParam())]);
+#else
+    EXPECT_STREQ(THash_BLAKE3::ClassRef.CpuPath(), "portable");
+#endif
 }
 
 TEST_P(Blake3Test, GivesTheDigestsOfB3sumInOneCall) {
