@@ -86,16 +86,18 @@ void PrintVersion() {
 }
 
 void PrintList() {
-    std::printf("%-14s%7s%7s  %s\n", "Algorithm", "Digest", "Block", "Also accepted");
+    std::printf("%-14s%7s%7s  %-10s%s\n", "Algorithm", "Digest", "Block", "Path", "Also accepted");
     for (const THashAlgorithm* row : AllAlgorithms()) {
         std::string aliases;
         for (const char* c = row->Aliases; *c != '\0'; ++c)
             aliases += *c == ' ' ? std::string(", ") : std::string(1, *c);
-        std::printf("%-14s%7d%7d%s%s\n", row->Name, static_cast<int>(row->Class->DigestSize),
-                    static_cast<int>(row->Class->BlockSize), aliases.empty() ? "" : "  ",
-                    aliases.c_str());
+        std::printf("%-14s%7d%7d  %-*s%s\n", row->Name, static_cast<int>(row->Class->DigestSize),
+                    static_cast<int>(row->Class->BlockSize), aliases.empty() ? 0 : 10,
+                    row->Class->CpuPath(), aliases.c_str());
     }
-    std::printf("Sizes in bytes. Names are accepted in any letter case.\n"
+    std::printf("Sizes in bytes. Names are accepted in any letter case. Path is the code that\n"
+                "computes the algorithm on this processor (VORN_CPU_LEVEL=portable: the\n"
+                "plain C++ one everywhere).\n"
                 "Whirlpool is the first version of 2000, as in the window's list. The\n"
                 "WHIRLPOOL of RHash and OpenSSL is the final version of 2003, Whirlpool2003\n"
                 "here; a WHIRLPOOL tag line is checked under both.\n");

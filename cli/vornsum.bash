@@ -7,7 +7,7 @@ _vornsum() {
     case $prev in
         -a | --algorithm)
             # The names come from the program itself: the first column of
-            # --list and the other names it accepts.
+            # --list and, after the sizes and the path, the other names it accepts.
             local head="" word=$cur name
             if [[ $cur == *,* ]]; then
                 head=${cur%,*},
@@ -17,7 +17,7 @@ _vornsum() {
             while read -r name; do
                 [[ ${name,,} == "${word,,}"* ]] && names+=("$head$name")
             done < <("$1" --list 2>/dev/null |
-                awk 'NR > 1 && $2 ~ /^[0-9]+$/ { print $1; for (i = 4; i <= NF; i++) { sub(/,$/, "", $i); print $i } }')
+                awk 'NR > 1 && $2 ~ /^[0-9]+$/ { print $1; for (i = 5; i <= NF; i++) { sub(/,$/, "", $i); print $i } }')
             COMPREPLY=("${names[@]}")
             compopt -o nospace
             [[ ${#COMPREPLY[@]} -eq 1 ]] && compopt +o nospace

@@ -3,8 +3,11 @@
 // side by side with coreutils' md5sum.
 #include "HashCatalog.h"
 #include "Options.h"
+#include "hashes/SHA.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -556,8 +559,13 @@ TEST_F(VornsumTest, ListHelpAndVersionDescribeTheProgram) {
     for (const THashAlgorithm& row : ModernHashAlgorithms)
         EXPECT_NE(list.Out.find(std::string("\n").append(row.Name).append(" ")), std::string::npos)
             << row.Name;
-    EXPECT_NE(list.Out.find("\nMD5                16     64\n"), std::string::npos) << list.Out;
-    EXPECT_NE(list.Out.find("\nSHA256             32     64  SHA-256, SHA2-256\n"),
+    EXPECT_NE(list.Out.find("\nMD5                16     64  portable\n"), std::string::npos)
+        << list.Out;
+    EXPECT_NE(list.Out.find(
+                  std::string("\nSHA256             32     64  ")
+                      .append(THash_SHA256::ClassRef.CpuPath())
+                      .append(std::string(10 - std::strlen(THash_SHA256::ClassRef.CpuPath()), ' '))
+                      .append("SHA-256, SHA2-256\n")),
               std::string::npos)
         << list.Out;
     EXPECT_NE(list.Out.find("WHIRLPOOL of RHash and OpenSSL is the final version of 2003"),
@@ -575,6 +583,33 @@ TEST_F(VornsumTest, ListHelpAndVersionDescribeTheProgram) {
     const TRun version = Vornsum("--version");
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Out.rfind("vornsum (Vorn Checksum verifier) ", 0), 0u) << version.Out;
+}
+
+// VORN_CPU_LEVEL caps the code paths: the portable ones give the same digests
+// and --list names them; a name that is no level is reported once and ignored.
+TEST_F(VornsumTest, CpuLevelFromTheEnvironmentCapsThePathsAndKeepsTheDigests) {
+    const TRun fastest = Vornsum("--all a 'b b'");
+    ASSERT_EQ(fastest.Status, 0) << fastest.Err;
+    EXPECT_EQ(Shell("VORN_CPU_LEVEL=portable vornsum --all a 'b b'").Out, fastest.Out);
+
+    const std::string list = Shell("VORN_CPU_LEVEL=portable vornsum --list").Out;
+    for (const THashAlgorithm* row : AllAlgorithms()) {
+        const std::size_t line = list.find(std::string("\n").append(row->Name).append(" "));
+        ASSERT_NE(line, std::string::npos) << row->Name;
+        std::istringstream fields(list.substr(line + 1, list.find('\n', line + 1) - line - 1));
+        std::string name, digestSize, blockSize, path;
+        fields >> name >> digestSize >> blockSize >> path;
+        EXPECT_EQ(path, "portable") << row->Name;
+    }
+
+    const TRun unknown = Shell("VORN_CPU_LEVEL=fastest vornsum --all a 'b b'");
+    EXPECT_EQ(unknown.Out, fastest.Out);
+    EXPECT_EQ(
+        unknown.Err.rfind("VORN_CPU_LEVEL=fastest is not a level of this processor (portable", 0),
+        0u)
+        << unknown.Err;
+    EXPECT_EQ(std::count(unknown.Err.begin(), unknown.Err.end(), '\n'), 1) << unknown.Err;
+    EXPECT_EQ(unknown.Status, 0);
 }
 
 TEST_F(VornsumTest, BashCompletesAlgorithmNamesOptionsAndFiles) {
