@@ -5,6 +5,12 @@
 
 #include "../EngineHash.h"
 
+// Message word i of a 64-byte block of the family, little-endian, at any alignment.
+struct TMD4BlockWords {
+    const std::uint8_t* Block;
+    std::uint32_t operator()(int i) const { return LoadLE32(Block + 4 * i); }
+};
+
 // Chaining state, initial values and finishing shared by the family, by
 // THash_SHA and by THash_Tiger.
 class THashBaseMD4 : public THash {
@@ -12,6 +18,16 @@ public:
     static constexpr std::int32_t DigestSize() { return 16; }
     static constexpr std::int32_t BlockSize() { return 64; }
     const std::uint8_t* Digest() const override;
+
+    // The chaining words' initial values: RFC 1320's four, SHA-1's and
+    // RIPEMD-160's fifth, and those of RIPEMD-320's second line.
+    static constexpr std::uint32_t InitialValues[10] = {
+        0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0,
+        0x76543210, 0xFEDCBA98, 0x89ABCDEF, 0x01234567, 0x3C2D1E0F};
+    // Finishing: this padding byte, zeros, and the bit length in the last
+    // LengthFieldSize bytes.
+    static constexpr std::uint8_t DefaultPaddingByte = 0x80;
+    static constexpr std::int32_t LengthFieldSize = 8;
 
 protected:
     void InitState() override;

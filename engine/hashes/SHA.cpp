@@ -1,7 +1,6 @@
 #include "SHA.h"
 
 #include "../CpuFeatures.h"
-#include "../EngineData.h"
 #include "SHAKernels.h"
 
 #include <bit>
@@ -192,7 +191,7 @@ const char* THash_SHA1::ActiveCpuPath() {
 
 void THash_SHA::FinishState() {
     CheckBitCountFits64Bits();
-    PadUpToLengthField(8, 0x80);
+    PadUpToLengthField(LengthFieldSize, DefaultPaddingByte);
     // The bit length as a 64-bit big-endian number.
     StoreBE32(FBuffer + FBufferSize - 8, FCount[1]);
     StoreBE32(FBuffer + FBufferSize - 4, FCount[0]);
@@ -202,9 +201,6 @@ void THash_SHA::FinishState() {
 }
 
 void THash_SHA256::InitState() {
-    static constexpr std::uint32_t InitialValues[8] = {0x6A09E667, 0xBB67AE85, 0x3C6EF372,
-                                                       0xA54FF53A, 0x510E527F, 0x9B05688C,
-                                                       0x1F83D9AB, 0x5BE0CD19};
     std::memcpy(FDigest, InitialValues, sizeof InitialValues);
 }
 
@@ -219,8 +215,5 @@ const char* THash_SHA256::ActiveCpuPath() {
 }
 
 void THash_SHA224::InitState() {
-    static constexpr std::uint32_t InitialValues[8] = {0xC1059ED8, 0x367CD507, 0x3070DD17,
-                                                       0xF70E5939, 0xFFC00B31, 0x68581511,
-                                                       0x64F98FA7, 0xBEFA4FA4};
     std::memcpy(FDigest, InitialValues, sizeof InitialValues);
 }

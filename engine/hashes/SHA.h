@@ -31,6 +31,10 @@ class THash_SHA1 : public THash_SHA {
 class THash_SHA256 : public THash_SHA {
     VORN_HASH_CLASS(THash_SHA256)
     static constexpr std::int32_t DigestSize() { return 32; }
+    // FIPS PUB 180-2, 5.3.2.
+    static constexpr std::uint32_t InitialValues[8] = {0x6A09E667, 0xBB67AE85, 0x3C6EF372,
+                                                       0xA54FF53A, 0x510E527F, 0x9B05688C,
+                                                       0x1F83D9AB, 0x5BE0CD19};
     static const char* ActiveCpuPath();
 
 protected:
@@ -44,6 +48,10 @@ protected:
 class THash_SHA224 : public THash_SHA256 {
     VORN_HASH_CLASS(THash_SHA224)
     static constexpr std::int32_t DigestSize() { return 28; }
+    // FIPS PUB 180-4, 5.3.2.
+    static constexpr std::uint32_t InitialValues[8] = {0xC1059ED8, 0x367CD507, 0x3070DD17,
+                                                       0xF70E5939, 0xFFC00B31, 0x68581511,
+                                                       0x64F98FA7, 0xBEFA4FA4};
 
 protected:
     void InitState() override;

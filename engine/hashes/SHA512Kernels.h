@@ -1,17 +1,17 @@
-// What the SHA-384/512 compressions share across the files that compile them
-// for each instruction set: the round, the vector schedule and the entry
-// points. Each file that includes this compiles its own copy of the inline
-// code, for its own instruction set.
+// What the SHA-384/512 paths share across the files that compile them for
+// each instruction set: the round constants, the round, the vector schedule
+// and the entry points. Each file that includes this compiles its own copy of
+// the inline code, for its own instruction set.
 #pragma once
-
-#include "../EngineData.h"
-#include "../EngineUtil.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+// The round constants, FIPS PUB 180-2, 4.2.3, for every path, the lanes' too.
+extern const std::uint64_t SHA512RoundConstants[80];
 
 namespace {
 

@@ -2,8 +2,6 @@
 // with -march=armv8-a+crypto and run only where the processor has them.
 #include "SHAKernels.h"
 
-#include "../EngineData.h"
-
 #include <arm_neon.h>
 
 namespace {

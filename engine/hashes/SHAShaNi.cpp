@@ -2,8 +2,6 @@
 // -msse4.1 and run only where the processor has them.
 #include "SHAKernels.h"
 
-#include "../EngineData.h"
-
 #include <immintrin.h>
 #include <utility>
 

@@ -81,7 +81,7 @@ private:
             lane.Finishing = false;
             lane.ReadyBlocks = 0;
             for (std::size_t word = 0; word < FAlgorithm.StateWords; ++word)
-                StoreStateWord(LaneOf(lane), word, FAlgorithm.InitialState[word]);
+                StoreStateWord(LaneOf(lane), word, FAlgorithm.InitialValue(word));
             return;
         }
     }
@@ -119,13 +119,13 @@ private:
         }
     }
 
-    // The last bytes, the padding byte 0x80, zeros and the length in bits.
+    // The last bytes, the padding byte, zeros and the length in bits.
     void Pad(TLane& lane, const std::uint8_t* chunk, std::size_t pending) {
         const std::size_t lengthField = FAlgorithm.LengthFieldSize;
         const std::size_t size =
             pending + 1 + lengthField <= FBlockSize ? FBlockSize : 2 * FBlockSize;
         std::memcpy(lane.Tail, chunk, pending);
-        lane.Tail[pending] = 0x80;
+        lane.Tail[pending] = FAlgorithm.PaddingByte;
         std::memset(lane.Tail + pending + 1, 0, size - pending - 1);
         const std::uint64_t bits = lane.Length << 3;
         if (FAlgorithm.BigEndian) {

@@ -7,7 +7,8 @@
 // them apart.
 #pragma once
 
-#include "../EngineData.h"
+#include "../hashes/SHA512Kernels.h"
+#include "../hashes/SHAKernels.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -23,21 +23,27 @@ inline constexpr std::size_t LaneStateAlignment = 64;
 // The widest path has 16 lanes.
 inline constexpr std::size_t MaxLanes = 16;
 
-// What lane code needs to know of an algorithm besides its compression: the
-// chaining state and how a message is finished (the padding byte 0x80, zeros
-// and the message length in bits in the last LengthFieldSize bytes, all in
-// the algorithm's byte order).
+// What lane code needs to know of an algorithm besides its compression, as
+// its class has it: the chaining state and how a message is finished (the
+// padding byte, zeros and the message length in bits in the last
+// LengthFieldSize bytes, all in the algorithm's byte order).
 struct TLaneAlgorithm {
     const THashClass* Class;
     std::size_t WordSize; // 4 or 8 bytes
     std::size_t StateWords;
-    const std::uint64_t* InitialState; // StateWords values
-    bool BigEndian;                    // words, length field and digest
+    const void* InitialValues; // the class's, StateWords words of WordSize bytes
+    bool BigEndian;            // words, length field and digest
+    std::uint8_t PaddingByte;
     std::size_t LengthFieldSize;
     // The path the processor runs within the CPU level limit, and its name;
     // a path without a kernel (null) where one stream is faster than the lanes.
     const TLaneKernel* (*Kernel)();
     const char* (*CpuPath)();
+
+    std::uint64_t InitialValue(std::size_t word) const {
+        return WordSize == 8 ? static_cast<const std::uint64_t*>(InitialValues)[word]
+                             : static_cast<const std::uint32_t*>(InitialValues)[word];
+    }
 };
 
 // The multi-buffer form of hashClass, or null when it has none (or when a
