@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -28,6 +29,16 @@ protected:
     }
     void TearDown() override { SetCpuLevelLimit(TCpuLevel::Highest); }
 };
+
+// The text of the engine error that action raises, or "(no error)".
+inline std::string EngineErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EEngineError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
 
 // Digest of message under hashClass, as upper-case hex, in one Calc call.
 inline std::string HexDigest(const THashClass& hashClass, const std::string& message) {
