@@ -13,8 +13,13 @@ std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& c
         blocks = std::lcm(blocks, hashClass->BlockSize);
     const std::int32_t chunkSize = (std::max(StreamChunkSize, 1) + blocks - 1) / blocks * blocks;
     TFileStream stream(fileName);
-    return CalcStreamDigests(classes, stream, TStreamReadMode::ExactSize, chunkSize,
-                             &TFormat_HEX::ClassRef, progress, TStreamReading::AheadOnThread);
+    // The system's own files (/proc, /sys) tell a size of 0 and still hold
+    // bytes: such a file is read to its end. Any other file is read to the
+    // size it had at open, so one that shrinks meanwhile fails.
+    const TStreamReadMode mode =
+        stream.Size() == 0 ? TStreamReadMode::ToEnd : TStreamReadMode::ExactSize;
+    return CalcStreamDigests(classes, stream, mode, chunkSize, &TFormat_HEX::ClassRef, progress,
+                             TStreamReading::AheadOnThread);
 }
 
 THashJob::THashJob(std::vector<const THashClass*> classes, std::string fileName)

@@ -32,7 +32,8 @@ constexpr std::int32_t WindowStreamChunkSize = 256 * 1024;
 // order, from one read of the file, a large one read ahead on a thread of its
 // own (CalcStreamDigests): what each class's CalcFile gives, open and read
 // errors included, in chunks of StreamChunkSize bytes rounded up to whole
-// blocks of every class.
+// blocks of every class. A file whose size is 0 at open, as the system's
+// files under /proc and /sys tell, is read to its end instead.
 std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& classes,
                                          const std::string& fileName,
                                          IHashProgress* progress = nullptr);
