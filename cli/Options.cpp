@@ -7,15 +7,24 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <getopt.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 constexpr unsigned MaxJobs = 256;
+
+// A thread's stack where the address space is limited: a few times what the
+// deepest of vornsum's threads needs.
+constexpr std::size_t LimitedThreadStackSize = 256 * 1024;
 
 void AddAlgorithms(TOptions& options, std::string_view list) {
     while (true) {
@@ -239,6 +248,36 @@ void FitJobsToOpenFileLimit(TOptions& options) {
         options.Lanes = false;
         options.Jobs = static_cast<unsigned>(std::clamp<long>(room, 1, options.Jobs));
     }
+}
+
+void FitToAddressSpaceLimit(TOptions& options) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    // Each thread's own malloc arena would reserve 64 MiB of address space,
+    // and its default stack takes 8 MiB: one arena for all, and small stacks.
+    ::mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t attributes;
+    if (::pthread_attr_init(&attributes) == 0) {
+        if (::pthread_attr_setstacksize(&attributes, LimitedThreadStackSize) == 0)
+            ::pthread_setattr_default_np(&attributes);
+        ::pthread_attr_destroy(&attributes);
+    }
+    // A job's thread, the chunks it reads into (16 lanes of 64 KiB, or 256
+    // KiB and three more read ahead on a thread of its own) and room besides.
+    constexpr long JobAddressSpace = 4L << 20;
+    constexpr long LaneJobAddressSpace = 2 * JobAddressSpace;
+    // The program's libraries and heap grow somewhat from here.
+    constexpr long Reserve = 8L << 20;
+    long used = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &used) == 1) used *= ::sysconf(_SC_PAGESIZE);
+        std::fclose(statm);
+    }
+    const long room =
+        static_cast<long>(std::min<rlim_t>(limit.rlim_cur, LONG_MAX)) - used - Reserve;
+    if (room < LaneJobAddressSpace) options.Lanes = false;
+    const long perJob = options.Lanes ? LaneJobAddressSpace : JobAddressSpace;
+    options.Jobs = static_cast<unsigned>(std::clamp<long>(room / perJob, 1, options.Jobs));
 }
 
 std::vector<const THashAlgorithm*> AllAlgorithms() {

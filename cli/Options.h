@@ -55,6 +55,12 @@ struct TOptions {
 // too. At least one job.
 void FitJobsToOpenFileLimit(TOptions& options);
 
+// Fewer jobs, and no lanes, where the limit on address space (ulimit -v) asks
+// for it, judged from what the program takes now; besides, the threads
+// started later get small stacks, and all threads share one malloc arena.
+// At least one job.
+void FitToAddressSpaceLimit(TOptions& options);
+
 // The options of the command line argv[0..argc), in the manner of
 // getopt_long, which may reorder argv's entries. Throws TUsageError.
 TOptions ParseOptions(int argc, char** argv);

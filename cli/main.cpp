@@ -309,6 +309,7 @@ int main(int argc, char** argv) {
     } else {
         try {
             FitJobsToOpenFileLimit(options);
+            FitToAddressSpaceLimit(options);
             TVornsum vornsum(std::move(options));
             status = vornsum.Run();
         } catch (const std::exception& error) {
