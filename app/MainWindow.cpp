@@ -1,7 +1,9 @@
 #include "MainWindow.h"
 
 #include "AppVersion.h"
-#include "HashJob.h" // ECancelled
+#include "FileNames.h"
+#include "FileStream.h" // ExpandFileName
+#include "HashJob.h"    // ECancelled
 #include "ProgressForm.h"
 #include "platform/ProgramStart.h"
 
@@ -17,6 +19,8 @@
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QTimer>
+
+#include <filesystem>
 
 namespace {
 
@@ -70,19 +74,20 @@ QString ToQString(const std::string& text) {
 }
 
 // The one local file, not a folder, that a drag carries, if that is all it carries.
-std::optional<QString> DraggedFile(const QMimeData* data) {
+std::optional<std::string> DraggedFile(const QMimeData* data) {
     if (data == nullptr || data->urls().size() != 1 || !data->urls().front().isLocalFile())
         return std::nullopt;
-    const QString fileName = data->urls().front().toLocalFile();
-    if (QFileInfo(fileName).isDir()) return std::nullopt;
+    const std::string fileName = LocalFileName(data->urls().front());
+    std::error_code error;
+    if (std::filesystem::is_directory(fileName, error)) return std::nullopt;
     return fileName;
 }
 
 } // namespace
 
-std::optional<QString> CommandLineFile(const QStringList& arguments) {
+std::optional<std::string> CommandLineFile(const std::vector<std::string>& arguments) {
     if (arguments.size() < 2) return std::nullopt;
-    return QFileInfo(arguments[1]).absoluteFilePath();
+    return ExpandFileName(arguments[1]);
 }
 
 QString ErrorBoxText(const QString& message) {
@@ -230,14 +235,14 @@ TForm1::TForm1(QWidget* parent)
     Guarded([this] { FormCreate(); });
 }
 
-void TForm1::Start(const QStringList& arguments) {
+void TForm1::Start(const std::vector<std::string>& arguments) {
     show();
-    if (const std::optional<QString> fileName = CommandLineFile(arguments))
+    if (const std::optional<std::string> fileName = CommandLineFile(arguments))
         QTimer::singleShot(0, this, [this, name = *fileName] { OpenFile(name); });
 }
 
-void TForm1::OpenFile(const QString& fileName) {
-    Guarded([&] { FController.OpenFile(fileName.toStdString()); });
+void TForm1::OpenFile(const std::string& fileName) {
+    Guarded([&] { FController.OpenFile(fileName); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -251,7 +256,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const std::optional<QString> fileName = DraggedFile(drop->mimeData());
+        const std::optional<std::string> fileName = DraggedFile(drop->mimeData());
         if (!fileName) break;
         drop->acceptProposedAction();
         // Hashed once the drop has ended, so that the program the file came
@@ -279,8 +284,8 @@ std::optional<QString> TForm1::ExecuteOpenDialog() {
     // Like the original dialog's defaults, a name that does not exist may be
     // confirmed; opening it then fails with the usual error.
     OpenDialog1.setFileMode(QFileDialog::AnyFile);
-    if (!FChosenFileName.isEmpty())
-        OpenDialog1.setDirectory(QFileInfo(FChosenFileName).absolutePath());
+    if (!FChosenFileName.empty())
+        OpenDialog1.setDirectory(QFileInfo(ReadableFileName(FChosenFileName)).absolutePath());
     if (RunModal(OpenDialog1) != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
         return std::nullopt;
     return OpenDialog1.selectedFiles().front();
@@ -346,26 +351,30 @@ int TForm1::SelectedAlgorithm() {
 }
 
 std::string TForm1::PathText() {
-    return Edit1->text().toStdString();
+    // The readable form of the chosen name stands for its bytes.
+    const QString text = Edit1->text();
+    if (!FChosenFileName.empty() && text == ReadableFileName(FChosenFileName))
+        return FChosenFileName;
+    return SystemFileName(text);
 }
 
 void TForm1::SetPathText(const std::string& text) {
-    Edit1->setText(ToQString(text));
+    Edit1->setText(ReadableFileName(text));
 }
 
 bool TForm1::ChooseFile() {
     const std::optional<QString> fileName = ExecuteOpenDialog();
     if (!fileName) return false;
-    FChosenFileName = *fileName;
+    FChosenFileName = SystemFileName(*fileName);
     return true;
 }
 
 std::string TForm1::ChosenFileName() {
-    return FChosenFileName.toStdString();
+    return FChosenFileName;
 }
 
 void TForm1::SetChosenFileName(const std::string& fileName) {
-    FChosenFileName = ToQString(fileName);
+    FChosenFileName = fileName;
 }
 
 void TForm1::SetComputedText(const std::string& text) {

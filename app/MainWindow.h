@@ -10,6 +10,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QComboBox;
@@ -23,8 +24,8 @@ QString ErrorBoxText(const QString& message);
 QString ApplicationTitle(const QString& programFile);
 
 // The file named on a command line of the program, arguments[0] being the
-// program: its absolute name, if any.
-std::optional<QString> CommandLineFile(const QStringList& arguments);
+// program: its absolute name, if any, in the system's bytes.
+std::optional<std::string> CommandLineFile(const std::vector<std::string>& arguments);
 
 class TForm1 : public QWidget, private IChecksumView {
     Q_OBJECT
@@ -34,13 +35,15 @@ public:
     // Shows the window; a file named on the command line (arguments as
     // CommandLineFile takes them) is then chosen and hashed, once the event
     // loop runs.
-    void Start(const QStringList& arguments);
-    // A file named outside the open-file dialog, taken as if confirmed there.
-    void OpenFile(const QString& fileName);
+    void Start(const std::vector<std::string>& arguments);
+    // A file named outside the open-file dialog, in the system's bytes, taken
+    // as if confirmed there.
+    void OpenFile(const std::string& fileName);
 
 protected:
     // The two modal dialogs, the only parts that tests stand in for.
-    // The file the user confirmed in the open-file dialog, if any.
+    // The file the user confirmed in the open-file dialog, if any, in the
+    // readable form that the dialog gives.
     virtual std::optional<QString> ExecuteOpenDialog();
     virtual void ShowErrorBox(const QString& title, const QString& text);
     // Runs a modal dialog of the window and gives the window the keyboard back
@@ -103,5 +106,7 @@ private:
     TImage* Image3;
     TEdit* Edit3;
     std::array<QPixmap, 2> ImageList1; // 0: match, 1: mismatch
-    QString FChosenFileName;
+    // In the system's bytes, which need not be UTF-8; the path box shows
+    // its readable form.
+    std::string FChosenFileName;
 };

@@ -56,6 +56,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QuitOnTerminationSignals(application);
     TForm1 Form1;
-    Form1.Start(QApplication::arguments());
+    // The arguments as the system gave them (less those Qt took): a file
+    // name need not be UTF-8.
+    Form1.Start(std::vector<std::string>(argv, argv + argc));
     return application.exec();
 }

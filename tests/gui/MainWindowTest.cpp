@@ -494,7 +494,7 @@ void MainWindowTest::fileNamedOnTheCommandLine() {
     WriteFile("abc.txt", "abc");
     const QString started = QDir::currentPath();
     QDir::setCurrent(FFolder->path());
-    FForm->Start({QStringLiteral("VornChecksumVerifier"), QStringLiteral("abc.txt")});
+    FForm->Start({"VornChecksumVerifier", "abc.txt"});
     QDir::setCurrent(started);
     QTRY_COMPARE(Child<QLineEdit>("Edit2")->text(),
                  QStringLiteral("DA853B0D3F88D99B30283A69E6DED6BB"));
@@ -503,7 +503,7 @@ void MainWindowTest::fileNamedOnTheCommandLine() {
     // Without one nothing is hashed.
     CloseWindow();
     OpenWindow();
-    FForm->Start({QStringLiteral("VornChecksumVerifier")});
+    FForm->Start({"VornChecksumVerifier"});
     QTest::qWait(50);
     QVERIFY(Child<QLineEdit>("Edit1")->text().isEmpty());
     QVERIFY(Child<QLineEdit>("Edit2")->text().isEmpty());
