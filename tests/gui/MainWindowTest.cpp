@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -89,6 +90,10 @@ private slots:
     void logoStartsTheBrowserWithTheAddress();
     void logoWithoutBrowserDoesNothing();
     void builtProgramCarriesItsVersion();
+    void filesWhoseSizeReadsZero_data();
+    void filesWhoseSizeReadsZero();
+    void aNameThatIsNoUtf8_data();
+    void aNameThatIsNoUtf8();
 
 private:
     // Drags data over control and drops it there, as the window system
@@ -713,6 +718,89 @@ void MainWindowTest::builtProgramCarriesItsVersion() {
              std::string("Copyright (C) 2026 ") + AuthorName);
     QCOMPARE(BuildTitle(true, true, program),
              std::string("Vorn Checksum verifier 1.0.1 Build 7 - Tobrenn"));
+}
+
+void MainWindowTest::filesWhoseSizeReadsZero_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("error"); // empty when the digest of the bytes is expected
+    // The system's files tell a size of 0 and hold bytes; one that cannot be
+    // read from its start to its end is refused.
+    QTest::newRow("hostname") << "/proc/sys/kernel/hostname"
+                              << "";
+    QTest::newRow("ostype") << "/proc/sys/kernel/ostype"
+                            << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("cpuinfo") << "/proc/cpuinfo"
+                             << "Datei /proc/cpuinfo kann nicht geöffnet werden. Invalid argument.";
+}
+
+void MainWindowTest::filesWhoseSizeReadsZero() {
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    if (file.isEmpty()) file = WriteFile("empty.bin", "");
+    QCOMPARE(QFileInfo(file).size(), 0);
+    QFile contents(file);
+    QVERIFY(contents.open(QIODevice::ReadOnly));
+    const std::string bytes = contents.readAll().toStdString();
+    ChooseFileByClick(file); // MD2
+    if (error.isEmpty()) {
+        QVERIFY(FForm->ErrorBoxes.empty());
+        QCOMPARE(Child<QLineEdit>("Edit2")->text(),
+                 QString::fromStdString(
+                     HashAlgorithms[0].Class->CalcBinary(bytes, &TFormat_HEX::ClassRef)));
+    } else {
+        QCOMPARE(FForm->ErrorBoxes.size(), std::size_t(1));
+        QCOMPARE(FForm->ErrorBoxes[0].Text, error);
+        QVERIFY(Child<QLineEdit>("Edit2")->text().isEmpty());
+    }
+}
+
+void MainWindowTest::aNameThatIsNoUtf8_data() {
+    QTest::addColumn<QString>("way");
+    for (const char* way : {"command line", "drop", "dialog", "enter in the path box"})
+        QTest::newRow(way) << way;
+}
+
+void MainWindowTest::aNameThatIsNoUtf8() {
+    QFETCH(QString, way);
+    // The bytes 0xFF and 0xFE are no UTF-8: both names read alike.
+    const std::string folder = QFile::encodeName(FFolder->path()).toStdString();
+    const std::string name = folder + "/bad\xffname";
+    const std::string twin = folder + "/bad\xfename";
+    // Qt's temporary folder cannot remove what it cannot name.
+    struct TRemover {
+        std::vector<std::string> Names;
+        ~TRemover() {
+            for (const std::string& name : Names)
+                std::filesystem::remove(name);
+        }
+    } remover{{name, twin}};
+    std::ofstream(name) << "x";
+    // The dialog gives the readable name only, which the window finds in
+    // its folder as long as no other name there reads alike.
+    if (way != "dialog") std::ofstream(twin) << "y";
+
+    if (way == "command line") {
+        FForm->Start({"VornChecksumVerifier", name});
+    } else if (way == "drop") {
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file://" +
+                                        QByteArray::fromStdString(name).toPercentEncoding("/"))});
+        QVERIFY(DropOn(Child<QWidget>("Edit3"), data));
+    } else if (way == "dialog") {
+        ChooseFileByClick(FFolder->filePath(QStringLiteral("bad\uFFFDname")));
+    } else {
+        // The name shown and confirmed again stays the one chosen.
+        FForm->OpenFile(name);
+        Child<QLineEdit>("Edit1")->setFocus();
+        QTest::keyClick(Child<QLineEdit>("Edit1"), Qt::Key_Return);
+    }
+    const QString md2OfX =
+        QString::fromStdString(HashAlgorithms[0].Class->CalcBinary("x", &TFormat_HEX::ClassRef));
+    QTRY_COMPARE(Child<QLineEdit>("Edit2")->text(), md2OfX);
+    QCOMPARE(Child<QLineEdit>("Edit1")->text(), FFolder->filePath(QStringLiteral("bad\uFFFDname")));
+    QVERIFY(FForm->ErrorBoxes.empty());
 }
 
 QTEST_MAIN(MainWindowTest)
