@@ -89,9 +89,10 @@ TEST(MD4FamilyTest, FinalBlocksCarryTheStandardPaddingAndWholeBlocksAreReadInPla
         std::string compressed;
         for (std::size_t i = 0; i < hash.Blocks.size(); ++i) {
             const TProbeMD5::TBlock& block = hash.Blocks[i];
-            if (i < inPlace)
+            if (i < inPlace) {
                 EXPECT_EQ(reinterpret_cast<const char*>(block.Address), message.data() + 64 * i)
                     << length << " bytes, block " << i;
+            }
             EXPECT_EQ(block.InOwnBuffer, i >= inPlace) << length << " bytes, block " << i;
             compressed += block.Bytes;
         }
