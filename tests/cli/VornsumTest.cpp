@@ -475,10 +475,35 @@ TEST_F(VornsumTest, ManyJobsStayWithinTheLimitsOfTheSystem) {
     run = Shell("ulimit -n 12 && vornsum -a MD5 -j 256 -c", expected);
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(run.Status, 0);
-    // Too little memory for the stacks of many threads: the jobs share those that start.
-    run = Shell("ulimit -v 200000 && vornsum -a MD5 -j 256" + files);
-    EXPECT_EQ(run.Out, expected);
-    EXPECT_EQ(run.Status, 0);
+}
+
+TEST_F(VornsumTest, EveryFileGetsItsLineUnderAMemoryLimit) {
+    // Many small files, one of them missing: under a limit on address space,
+    // with many jobs, in lanes (MD5) or not (SHA256), printed or checked, the
+    // output is that of one job without a limit.
+    fs::create_directory(Files() / "mem");
+    std::string files;
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "mem/" + std::to_string(i);
+        WriteAll(Files() / name, std::string(static_cast<std::size_t>(i * 37 % 3000), 'm') + name);
+        files += " " + (i == 200 ? std::string("mem/gone") : name);
+    }
+    const std::string md5Sums = Vornsum("-a MD5 -j 1" + files).Out;
+    WriteAll(Files() / "mem.md5", md5Sums + "0123456789abcdef0123456789abcdef  mem/gone\n");
+    for (const std::string& arguments :
+         {"-a MD5" + files, "-a SHA256" + files, std::string("-a MD5 -c mem.md5")}) {
+        const TRun alone = Vornsum("-j 1 " + arguments);
+        EXPECT_NE(alone.Err.find("mem/gone: No such file or directory"), std::string::npos);
+        for (const char* limit : {"20000", "100000", "400000"}) {
+            const TRun run =
+                Shell(std::string("ulimit -v ") + limit + " && vornsum -j 64 " + arguments);
+            EXPECT_EQ(run.Out, alone.Out) << arguments << ", ulimit -v " << limit;
+            EXPECT_EQ(run.Err, alone.Err) << arguments << ", ulimit -v " << limit;
+            EXPECT_EQ(run.Status, 1) << arguments << ", ulimit -v " << limit;
+        }
+    }
+    fs::remove_all(Files() / "mem");
+    fs::remove(Files() / "mem.md5");
 }
 
 TEST_F(VornsumTest, ALargeFileUnderBlake3UsesTheThreadsOfTheJobs) {
