@@ -490,16 +490,18 @@ TEST_F(VornsumTest, EveryFileGetsItsLineUnderAMemoryLimit) {
     }
     const std::string md5Sums = Vornsum("-a MD5 -j 1" + files).Out;
     WriteAll(Files() / "mem.md5", md5Sums + "0123456789abcdef0123456789abcdef  mem/gone\n");
-    for (const std::string& arguments :
-         {"-a MD5" + files, "-a SHA256" + files, std::string("-a MD5 -c mem.md5")}) {
+    const std::pair<const char*, std::string> runs[] = {
+        {"MD5", "-a MD5" + files}, {"SHA256", "-a SHA256" + files}, {"check", "-a MD5 -c mem.md5"}};
+    for (const auto& [label, arguments] : runs) {
         const TRun alone = Vornsum("-j 1 " + arguments);
-        EXPECT_NE(alone.Err.find("mem/gone: No such file or directory"), std::string::npos);
+        EXPECT_NE(alone.Err.find("mem/gone: No such file or directory"), std::string::npos)
+            << label;
         for (const char* limit : {"20000", "100000", "400000"}) {
             const TRun run =
                 Shell(std::string("ulimit -v ") + limit + " && vornsum -j 64 " + arguments);
-            EXPECT_EQ(run.Out, alone.Out) << arguments << ", ulimit -v " << limit;
-            EXPECT_EQ(run.Err, alone.Err) << arguments << ", ulimit -v " << limit;
-            EXPECT_EQ(run.Status, 1) << arguments << ", ulimit -v " << limit;
+            EXPECT_EQ(run.Out, alone.Out) << label << ", ulimit -v " << limit;
+            EXPECT_EQ(run.Err, alone.Err) << label << ", ulimit -v " << limit;
+            EXPECT_EQ(run.Status, 1) << label << ", ulimit -v " << limit;
         }
     }
     fs::remove_all(Files() / "mem");
