@@ -206,6 +206,10 @@ TEST_F(CalcStreamTest, AShortStreamFailsWithTheReadErrorAndStillReportsTheEnd) {
     EXPECT_EQ(progress.Reports.back(), (TProgressLog::TReport{0, 200, 200}));
 }
 
+TEST_F(CalcStreamTest, AReadTheSystemRefusesFailsWithTheReadErrorAndTheReason) {
+    EXPECT_STREQ(EReadError(EIO).what(), "Stream-Lesefehler: Input/output error");
+}
+
 TEST_F(CalcStreamTest, AFileThatShrinksWhileReadFailsWithTheReadError) {
     TempFile file(PatternMessage(50000));
     TFileStream stream(file.Path());
