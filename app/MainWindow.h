@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QDialog;
+class THashJob;
 
 // The text of the error box: the message, with a "." appended when its last
 // character's code lies above that of ".".
@@ -55,9 +56,11 @@ private:
     void FormCreate();
     void ComboBox1Change();
     void Edit1Click();
+    void Edit1Change();
     void Edit3Change();
     void Edit1Confirm();
     void Edit3Confirm();
+    void Edit3Paste();
     void Image1Click();
     void Image2MouseMove(QWidget* sender);
     void Image2MouseLeave(QWidget* sender);
@@ -73,15 +76,20 @@ private:
     int SelectedAlgorithm() override;
     std::string PathText() override;
     void SetPathText(const std::string& text) override;
+    bool PathEdited() override;
     bool ChooseFile() override;
     std::string ChosenFileName() override;
     void SetChosenFileName(const std::string& fileName) override;
     void SetComputedText(const std::string& text) override;
     void ShowIndicator(int iconIndex) override;
     void HideIndicator() override;
+    void SetIndicatorHint(const std::string& text) override;
     std::string ExpectedText() override;
     void SetExpectedText(const std::string& text) override;
     void MoveExpectedCaretToEnd() override;
+    void SetExpectedHint(const std::string& text) override;
+    std::string ClipboardText() override;
+    void CancelComputation() override;
 
     void SetExpectedWidth(int width);
 
@@ -104,4 +112,8 @@ private:
     TEdit* Edit3;
     std::array<QPixmap, 2> ImageList1; // 0: match, 1: mismatch
     QString FChosenFileName;
+    // The path box's text as the program last set it.
+    QString FShownPath;
+    // The computation running for the controller, if any.
+    THashJob* FRunningJob = nullptr;
 };

@@ -115,6 +115,8 @@ void MainWindowTest::ActivateWindow() {
 }
 
 void MainWindowTest::init() {
+    // A checksum on the clipboard takes part in choosing what a new file is hashed with.
+    QGuiApplication::clipboard()->clear();
     OpenWindow();
 }
 
@@ -275,13 +277,12 @@ void MainWindowTest::matchAndMismatch() {
     QCOMPARE(image3->accessibleName(), QStringLiteral("Checksums do not match"));
     QCOMPARE(edit3->width(), 379);
 
-    // Clearing the expected box leaves the last icon.
+    // An emptied expected box shows no icon.
     edit3->selectAll();
     QTest::keyClick(edit3, Qt::Key_Delete);
     QVERIFY(edit3->text().isEmpty());
-    QVERIFY(image3->isVisible());
-    QVERIFY(Colours(image3->pixmap()).Red > 0.3);
-    QCOMPARE(edit3->width(), 379);
+    QVERIFY(!image3->isVisible());
+    QCOMPARE(edit3->width(), 415);
 }
 
 void MainWindowTest::expectedTypedBeforeTheFile() {
@@ -408,7 +409,8 @@ void MainWindowTest::typedPathIsTakenOnEnterOrLeavingTheBox() {
     QTest::mouseClick(edit1, Qt::LeftButton);
     QCOMPARE(FForm->DialogRuns, 1);
     QVERIFY(FForm->ErrorBoxes.empty());
-    QCOMPARE(edit2->text(), QStringLiteral("31D6CFE0D16AE931B73C59D7E0C089C0"));
+    // Beside a name not yet confirmed, the digest of another file shows nothing.
+    QVERIFY(edit2->text().isEmpty());
     QCOMPARE(FForm->DialogRuns, 1);
 
     // A name that cannot be opened: the error, and no digest or verdict left.
@@ -429,7 +431,8 @@ void MainWindowTest::algorithmOfAnEnteredChecksumIsFound() {
         QString Computed;
         bool Match;
     } entries[] = {
-        {QString(64, u'0'), 0, QStringLiteral("DA853B0D3F88D99B30283A69E6DED6BB"), false},
+        // None gives it: the published row of its length shows the mismatch.
+        {QString(64, u'0'), SHA256Row, Sha256OfAbc, false},
         {Sha256OfAbc.toLower(), SHA256Row, Sha256OfAbc, true},
     };
     for (const auto& entry : entries) {
