@@ -145,7 +145,8 @@ void TCheckMode::AddResult(TCheckOutput& output, const std::string& fileName,
     output.Out(FormatResultLine(fileName, result));
     if (match == nullptr && item.Guessed)
         if (const std::string hint =
-                OtherAlgorithmsHint(item.Candidates, item.Hex.size(), "name one with -a to try it");
+                OtherAlgorithmsHint(item.Candidates, item.Hex.size(),
+                                    {"name it with -a to try it", "name one with -a to try it"});
             !hint.empty())
             output.Err(QuoteName(fileName) + ": " + hint);
 }

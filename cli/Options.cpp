@@ -334,7 +334,7 @@ std::vector<const THashAlgorithm*> IdentifyCandidates(const TOptions& options,
 }
 
 std::string OtherAlgorithmsHint(const std::vector<const THashAlgorithm*>& tried,
-                                std::size_t hexDigits, std::string_view howToTry) {
+                                std::size_t hexDigits, const THowToTry& howToTry) {
     std::vector<const THashAlgorithm*> others = AlgorithmsOfLength(hexDigits, TCatalogScope::All);
     std::erase_if(others, [&](const THashAlgorithm* algorithm) {
         return std::ranges::find(tried, algorithm) != tried.end();
@@ -344,6 +344,6 @@ std::string OtherAlgorithmsHint(const std::vector<const THashAlgorithm*>& tried,
     hint.append(others.size() == 1 ? " also gives " : " also give ")
         .append(std::to_string(hexDigits))
         .append(" digits: ")
-        .append(howToTry);
+        .append(others.size() == 1 ? howToTry.One : howToTry.Several);
     return hint;
 }

@@ -81,8 +81,14 @@ std::vector<const THashAlgorithm*> ChosenAlgorithmsOfLength(const TOptions& opti
 std::vector<const THashAlgorithm*> IdentifyCandidates(const TOptions& options,
                                                       std::size_t hexDigits);
 
-// "A, B and C also give N digits: HOWTOTRY", naming the algorithms of that
-// length beside those tried, for a checksum whose algorithm was guessed;
-// empty when there are none.
+// How to try the algorithms a hint names: one of them, or one of several.
+struct THowToTry {
+    std::string_view One;
+    std::string_view Several;
+};
+
+// "A, B and C also give N digits: " and how to try them, naming the
+// algorithms of that length beside those tried, for a checksum whose
+// algorithm was guessed; empty when there are none.
 std::string OtherAlgorithmsHint(const std::vector<const THashAlgorithm*>& tried,
-                                std::size_t hexDigits, std::string_view howToTry);
+                                std::size_t hexDigits, const THowToTry& howToTry);

@@ -291,7 +291,8 @@ int TVornsum::Identify() {
             output.Out(FormatResultLine(fileName, "no match among " + JoinNames(candidates)));
             if (FOptions.Algorithms.empty())
                 if (const std::string hint =
-                        OtherAlgorithmsHint(candidates, checksum.size(), "add --all to try them");
+                        OtherAlgorithmsHint(candidates, checksum.size(),
+                                            {"add --all to try it", "add --all to try them"});
                     !hint.empty())
                     output.Err(hint);
         }

@@ -239,6 +239,10 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
         {"-c --quiet", Md4Hello + "  a\n", "a: FAILED\n",
          "vornsum: a: " + Hint32 + "vornsum: WARNING: 1 computed checksum did NOT match\n", 1},
         {"-c --status", Md4Hello + "  a\n", "", "", 1},
+        {"-c", std::string(56, '0') + "  a\n", "a: FAILED\n",
+         "vornsum: a: Haval224 also gives 56 digits: name it with -a to try it\n"
+         "vornsum: WARNING: 1 computed checksum did NOT match\n",
+         1},
         {"-c -a MD4", Md4Hello + "  a\n", "a: OK\n", "", 0},
         {"-c", "MD4 (a) = " + Md4Hello + "\n", "a: OK\n", "", 0},
         {"-c", "MD4 (a) = " + Md5Hello + "\n", "a: FAILED\n",
