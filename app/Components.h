@@ -28,7 +28,8 @@ class TImage : public QLabel {
 public:
     explicit TImage(QWidget* parent);
     void SetPicture(const QPixmap& picture);
-    // Screen readers present it as a button.
+    // Screen readers present it as a button; before anything asks for its
+    // accessible form, which is kept once made.
     void SetPresentedAsButton();
 
 signals:

@@ -168,10 +168,10 @@ TForm1::TForm1(QWidget* parent)
 
     Image2 = new TImage(GroupBox1);
     Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->SetPresentedAsButton();
     Image2->SetPicture(Picture(QStringLiteral("Browse.svg"), 24));
     Image2->setToolTip(QStringLiteral("Browse a file"));
     Image2->setAccessibleName(QStringLiteral("Browse a file"));
-    Image2->SetPresentedAsButton();
     // Reached with Tab and pressed with Space or Enter; a click leaves the focus where it is.
     Image2->setFocusPolicy(Qt::TabFocus);
     // Anchored right, unlike the original's left anchor: a widened window

@@ -5,6 +5,7 @@
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -76,8 +77,10 @@ private slots:
     void typedPathIsTakenOnEnterOrLeavingTheBox();
     void algorithmOfAnEnteredChecksumIsFound();
     void pastedChecksumIsSearchedAtOnce();
+    void clipboardChecksumPicksTheFirstRead();
     void dropOfAFileOntoAnyControl();
     void dropOfTextOntoTheExpectedBox();
+    void fileOnTheCommandLineBesideItsChecksumFile();
     void fileNamedOnTheCommandLine();
     void realErrorBox();
     void realOpenDialog();
@@ -203,6 +206,13 @@ void MainWindowTest::textsAndTooltips() {
             continue;
         QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
     }
+
+    QCOMPARE(Child<QLineEdit>("Edit3")->placeholderText(),
+             QStringLiteral("Paste the published checksum"));
+    // Screen readers announce the browse picture as the button it is.
+    QAccessibleInterface* browse = QAccessible::queryAccessibleInterface(Child<QLabel>("Image2"));
+    QVERIFY(browse != nullptr);
+    QCOMPARE(browse->role(), QAccessible::Button);
 
     QVERIFY(!Child<QComboBox>("ComboBox1")->isEditable());
     QVERIFY(!Child<QLineEdit>("Edit1")->isReadOnly());
@@ -448,10 +458,34 @@ void MainWindowTest::algorithmOfAnEnteredChecksumIsFound() {
 
 void MainWindowTest::pastedChecksumIsSearchedAtOnce() {
     ChooseFileByClick(WriteFile("abc.txt", "abc"));
-    QGuiApplication::clipboard()->setText(Sha256OfAbc);
+    // A whole line of a checksum file is reduced to its checksum.
+    QGuiApplication::clipboard()->setText(Sha256OfAbc.toLower() + QStringLiteral("  abc.txt\n"));
     QTest::keySequence(Child<QLineEdit>("Edit3"), QKeySequence::Paste);
+    QCOMPARE(Child<QLineEdit>("Edit3")->text(), Sha256OfAbc);
     QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), SHA256Row);
     QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
+}
+
+void MainWindowTest::clipboardChecksumPicksTheFirstRead() {
+    auto* image3 = Child<QLabel>("Image3");
+    auto* edit3 = Child<QLineEdit>("Edit3");
+    const QString abc = WriteFile("abc.txt", "abc");
+    QGuiApplication::clipboard()->setText(Sha256OfAbc.toLower());
+    ChooseFileByClick(abc);
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), SHA256Row);
+    QCOMPARE(edit3->text(), Sha256OfAbc);
+    QCOMPARE(edit3->toolTip(), QStringLiteral("from the clipboard"));
+    QVERIFY(Colours(image3->pixmap()).Green > 0.3);
+
+    // One that does not match claims nothing: the box the program filled is
+    // given up for the next file, which is read with the row the checksum calls for.
+    QGuiApplication::clipboard()->setText(QString(32, u'0'));
+    ChooseFileByClick(WriteFile("other.txt", "other"));
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), MD5Row);
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), QStringLiteral("795F3202B17CB6BC3D4B771D8C6C9EAF"));
+    QVERIFY(edit3->text().isEmpty());
+    QVERIFY(edit3->toolTip().isEmpty());
+    QVERIFY(!image3->isVisible());
 }
 
 void MainWindowTest::dropOfAFileOntoAnyControl() {
@@ -490,6 +524,17 @@ void MainWindowTest::dropOfTextOntoTheExpectedBox() {
     QCOMPARE(Child<QLineEdit>("Edit3")->text(), Sha256OfAbc);
     // A dropped checksum is searched for at once, as a pasted one.
     QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), SHA256Row);
+    QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
+}
+
+void MainWindowTest::fileOnTheCommandLineBesideItsChecksumFile() {
+    WriteFile("abc.txt", "abc");
+    WriteFile("SHA256SUMS", Sha256OfAbc.toLower().toLatin1() + " *abc.txt\n");
+    FForm->Start({QStringLiteral("VornChecksumVerifier"), FFolder->filePath("abc.txt")});
+    QTRY_COMPARE(Child<QLineEdit>("Edit2")->text(), Sha256OfAbc);
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), SHA256Row);
+    QCOMPARE(Child<QLineEdit>("Edit3")->text(), Sha256OfAbc);
+    QCOMPARE(Child<QLineEdit>("Edit3")->toolTip(), QStringLiteral("from SHA256SUMS"));
     QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
 }
 
