@@ -264,6 +264,19 @@ TEST_F(ChecksumControllerTest, ATypedPathWithNoFileEverConfirmedShowsTheOpenErro
                                                     "SetPathText " + absolute}));
 }
 
+TEST(TypedFileNameTest, IsTrimmedTakenFromHomeAndMadeAbsolute) {
+    const std::string home = std::getenv("HOME");
+    const std::string here = std::filesystem::current_path().string();
+    const std::pair<std::string, std::string> cases[] = {
+        {" /srv/debian.iso\t", "/srv/debian.iso"},
+        {"~/Downloads/debian.iso", home + "/Downloads/debian.iso"},
+        {"~other/x.iso", here + "/~other/x.iso"},
+        {"debian.iso", here + "/debian.iso"},
+    };
+    for (const auto& [typed, file] : cases)
+        EXPECT_EQ(TypedFileName(typed), file) << typed;
+}
+
 TEST_F(ChecksumControllerTest, ATypedPathConfirmedIsChosenAndHashed) {
     View.Selected = Md5Row;
     ChooseFile(Abc.Path());

@@ -612,8 +612,19 @@ void MainWindowTest::realOpenDialog() {
         });
     };
 
+    // Before any file, the dialog opens where downloads land.
+    const QString downloads = FFolder->filePath(QStringLiteral("Downloads"));
+    QVERIFY(QDir().mkpath(downloads));
+    WriteFile("user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + downloads.toUtf8() + "\"\n");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", FFolder->path().toUtf8());
     answerWith(file);
     QTest::mouseClick(Child<QLineEdit>("Edit1"), Qt::LeftButton);
+    if (configHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configHome);
+    QCOMPARE(run.Folder, downloads);
     QCOMPARE(run.Mode, QFileDialog::AnyFile);
     QCOMPARE(run.NameBoxBefore, QString());
     QCOMPARE(Child<QLineEdit>("Edit1")->text(), file);
