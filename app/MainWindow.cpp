@@ -7,7 +7,9 @@
 #include "ProgressForm.h"
 #include "platform/ProgramStart.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTimer>
 
@@ -73,6 +76,13 @@ QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// Where downloads land (XDG's download folder), or the home folder where
+// there is none.
+QString DownloadFolder() {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return !downloads.isEmpty() && QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
+}
+
 // The one local file, not a folder, that a drag carries, if that is all it carries.
 std::optional<std::string> DraggedFile(const QMimeData* data) {
     if (data == nullptr || data->urls().size() != 1 || !data->urls().front().isLocalFile())
@@ -118,12 +128,13 @@ template <typename Handler> void TForm1::Guarded(Handler handler) {
 }
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), FController(
-                           *this, [] { return BuildTitle(true, true); },
-                           [this](const std::vector<const THashAlgorithm*>& algorithms,
-                                  const std::string& fileName) {
-                               return HashShowingProgress(*this, algorithms, fileName);
-                           }),
+    : QWidget(parent),
+      FController(
+          *this, [] { return BuildTitle(true, true); },
+          [this](const std::vector<const THashAlgorithm*>& algorithms,
+                 const std::string& fileName) {
+              return HashShowingProgress(*this, *Edit3, FRunningJob, algorithms, fileName);
+          }),
       FAnchoring(new TAnchoring(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Checksum Verifier"));
@@ -162,6 +173,7 @@ TForm1::TForm1(QWidget* parent)
 
     Image2 = new TImage(GroupBox1);
     Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->SetPresentedAsButton();
     Image2->SetPicture(Picture(QStringLiteral("Browse.svg"), 24));
     Image2->setToolTip(QStringLiteral("Browse a file"));
     Image2->setAccessibleName(QStringLiteral("Browse a file"));
@@ -200,6 +212,7 @@ TForm1::TForm1(QWidget* parent)
     Edit3 = new TEdit(GroupBox2);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Edit3->SetConfirmsPaste(true);
+    Edit3->setPlaceholderText(QStringLiteral("Paste the published checksum"));
     FAnchoring->Place(Edit3, QRect(128, 21, ExpectedWidthBesideIndicator, 21), AnchorRight);
 
     ImageList1 = {Picture(QStringLiteral("Match.svg"), 24),
@@ -219,7 +232,9 @@ TForm1::TForm1(QWidget* parent)
             [this] { Guarded([this] { ComboBox1Change(); }); });
     connect(Edit1, &TEdit::Clicked, this, [this] { Guarded([this] { Edit1Click(); }); });
     connect(Edit1, &TEdit::Confirmed, this, [this] { Guarded([this] { Edit1Confirm(); }); });
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { Guarded([this] { Edit1Change(); }); });
     connect(Edit3, &TEdit::Confirmed, this, [this] { Guarded([this] { Edit3Confirm(); }); });
+    connect(Edit3, &TEdit::PasteConfirmed, this, [this] { Guarded([this] { Edit3Paste(); }); });
     connect(Image2, &TImage::Clicked, this, [this] { Guarded([this] { Edit1Click(); }); });
     connect(Edit3, &QLineEdit::textChanged, this, [this] { Guarded([this] { Edit3Change(); }); });
     connect(Image1, &TImage::Clicked, this, [this] { Guarded([this] { Image1Click(); }); });
@@ -250,14 +265,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (!DraggedFile(drag->mimeData())) break;
+        // While a file is read, the expected box takes a checksum, not another file.
+        if (FRunningJob != nullptr || !DraggedFile(drag->mimeData())) break;
         drag->acceptProposedAction();
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const std::optional<std::string> fileName = DraggedFile(drop->mimeData());
-        if (!fileName) break;
+        if (FRunningJob != nullptr || !fileName) break;
         drop->acceptProposedAction();
         // Hashed once the drop has ended, so that the program the file came
         // from is not kept waiting for it.
@@ -284,8 +300,9 @@ std::optional<QString> TForm1::ExecuteOpenDialog() {
     // Like the original dialog's defaults, a name that does not exist may be
     // confirmed; opening it then fails with the usual error.
     OpenDialog1.setFileMode(QFileDialog::AnyFile);
-    if (!FChosenFileName.empty())
-        OpenDialog1.setDirectory(QFileInfo(ReadableFileName(FChosenFileName)).absolutePath());
+    OpenDialog1.setDirectory(FChosenFileName.empty()
+                                 ? DownloadFolder()
+                                 : QFileInfo(ReadableFileName(FChosenFileName)).absolutePath());
     if (RunModal(OpenDialog1) != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
         return std::nullopt;
     return OpenDialog1.selectedFiles().front();
@@ -308,8 +325,16 @@ void TForm1::Edit1Click() {
     FController.Edit1Click();
 }
 
+void TForm1::Edit1Change() {
+    FController.Edit1Change();
+}
+
 void TForm1::Edit3Change() {
     FController.Edit3Change();
+}
+
+void TForm1::Edit3Paste() {
+    FController.Edit3Paste();
 }
 
 void TForm1::Edit1Confirm() {
@@ -359,7 +384,12 @@ std::string TForm1::PathText() {
 }
 
 void TForm1::SetPathText(const std::string& text) {
-    Edit1->setText(ReadableFileName(text));
+    FShownPath = ReadableFileName(text);
+    Edit1->setText(FShownPath);
+}
+
+bool TForm1::PathEdited() {
+    return Edit1->text() != FShownPath;
 }
 
 bool TForm1::ChooseFile() {
@@ -389,6 +419,11 @@ void TForm1::ShowIndicator(int iconIndex) {
     Image3->show();
 }
 
+void TForm1::SetIndicatorHint(const std::string& text) {
+    Image3->setToolTip(ToQString(text));
+    Image3->setAccessibleDescription(ToQString(text));
+}
+
 void TForm1::HideIndicator() {
     Image3->hide();
     SetExpectedWidth(ExpectedWidthAlone);
@@ -414,4 +449,16 @@ void TForm1::SetExpectedText(const std::string& text) {
 
 void TForm1::MoveExpectedCaretToEnd() {
     Edit3->setCursorPosition(Edit3->text().size());
+}
+
+void TForm1::SetExpectedHint(const std::string& text) {
+    Edit3->setToolTip(ToQString(text));
+}
+
+std::string TForm1::ClipboardText() {
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void TForm1::CancelComputation() {
+    if (FRunningJob != nullptr) FRunningJob->Cancel();
 }

@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QDialog;
+class THashJob;
 
 // The text of the error box: the message, with a "." appended when its last
 // character's code lies above that of ".".
@@ -58,9 +59,11 @@ private:
     void FormCreate();
     void ComboBox1Change();
     void Edit1Click();
+    void Edit1Change();
     void Edit3Change();
     void Edit1Confirm();
     void Edit3Confirm();
+    void Edit3Paste();
     void Image1Click();
     void Image2MouseMove(QWidget* sender);
     void Image2MouseLeave(QWidget* sender);
@@ -76,15 +79,20 @@ private:
     int SelectedAlgorithm() override;
     std::string PathText() override;
     void SetPathText(const std::string& text) override;
+    bool PathEdited() override;
     bool ChooseFile() override;
     std::string ChosenFileName() override;
     void SetChosenFileName(const std::string& fileName) override;
     void SetComputedText(const std::string& text) override;
     void ShowIndicator(int iconIndex) override;
     void HideIndicator() override;
+    void SetIndicatorHint(const std::string& text) override;
     std::string ExpectedText() override;
     void SetExpectedText(const std::string& text) override;
     void MoveExpectedCaretToEnd() override;
+    void SetExpectedHint(const std::string& text) override;
+    std::string ClipboardText() override;
+    void CancelComputation() override;
 
     void SetExpectedWidth(int width);
 
@@ -109,4 +117,8 @@ private:
     // In the system's bytes, which need not be UTF-8; the path box shows
     // its readable form.
     std::string FChosenFileName;
+    // The path box's text as the program last set it.
+    QString FShownPath;
+    // The computation running for the controller, if any.
+    THashJob* FRunningJob = nullptr;
 };

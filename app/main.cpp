@@ -1,6 +1,5 @@
 // The verifier's start: the application object, the main window, the message
 // loop. "VornChecksumVerifier [FILE]" opens with FILE chosen and hashed.
-#include "HashJob.h"
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -51,7 +50,6 @@ int main(int argc, char* argv[]) {
                    stderr);
         return 1;
     }
-    StreamChunkSize = WindowStreamChunkSize;
 
     QApplication application(argc, argv);
     QuitOnTerminationSignals(application);

@@ -5,6 +5,7 @@
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -77,8 +78,10 @@ private slots:
     void typedPathIsTakenOnEnterOrLeavingTheBox();
     void algorithmOfAnEnteredChecksumIsFound();
     void pastedChecksumIsSearchedAtOnce();
+    void clipboardChecksumPicksTheFirstRead();
     void dropOfAFileOntoAnyControl();
     void dropOfTextOntoTheExpectedBox();
+    void fileOnTheCommandLineBesideItsChecksumFile();
     void fileNamedOnTheCommandLine();
     void realErrorBox();
     void realOpenDialog();
@@ -120,6 +123,8 @@ void MainWindowTest::ActivateWindow() {
 }
 
 void MainWindowTest::init() {
+    // A checksum on the clipboard takes part in choosing what a new file is hashed with.
+    QGuiApplication::clipboard()->clear();
     OpenWindow();
 }
 
@@ -207,6 +212,13 @@ void MainWindowTest::textsAndTooltips() {
         QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
     }
 
+    QCOMPARE(Child<QLineEdit>("Edit3")->placeholderText(),
+             QStringLiteral("Paste the published checksum"));
+    // Screen readers announce the browse picture as the button it is.
+    QAccessibleInterface* browse = QAccessible::queryAccessibleInterface(Child<QLabel>("Image2"));
+    QVERIFY(browse != nullptr);
+    QCOMPARE(browse->role(), QAccessible::Button);
+
     QVERIFY(!Child<QComboBox>("ComboBox1")->isEditable());
     QVERIFY(!Child<QLineEdit>("Edit1")->isReadOnly());
     QVERIFY(Child<QLineEdit>("Edit2")->isReadOnly());
@@ -280,13 +292,12 @@ void MainWindowTest::matchAndMismatch() {
     QCOMPARE(image3->accessibleName(), QStringLiteral("Checksums do not match"));
     QCOMPARE(edit3->width(), 379);
 
-    // Clearing the expected box leaves the last icon.
+    // An emptied expected box shows no icon.
     edit3->selectAll();
     QTest::keyClick(edit3, Qt::Key_Delete);
     QVERIFY(edit3->text().isEmpty());
-    QVERIFY(image3->isVisible());
-    QVERIFY(Colours(image3->pixmap()).Red > 0.3);
-    QCOMPARE(edit3->width(), 379);
+    QVERIFY(!image3->isVisible());
+    QCOMPARE(edit3->width(), 415);
 }
 
 void MainWindowTest::expectedTypedBeforeTheFile() {
@@ -413,7 +424,8 @@ void MainWindowTest::typedPathIsTakenOnEnterOrLeavingTheBox() {
     QTest::mouseClick(edit1, Qt::LeftButton);
     QCOMPARE(FForm->DialogRuns, 1);
     QVERIFY(FForm->ErrorBoxes.empty());
-    QCOMPARE(edit2->text(), QStringLiteral("31D6CFE0D16AE931B73C59D7E0C089C0"));
+    // Beside a name not yet confirmed, the digest of another file shows nothing.
+    QVERIFY(edit2->text().isEmpty());
     QCOMPARE(FForm->DialogRuns, 1);
 
     // A name that cannot be opened: the error, and no digest or verdict left.
@@ -434,7 +446,8 @@ void MainWindowTest::algorithmOfAnEnteredChecksumIsFound() {
         QString Computed;
         bool Match;
     } entries[] = {
-        {QString(64, u'0'), 0, QStringLiteral("DA853B0D3F88D99B30283A69E6DED6BB"), false},
+        // None gives it: the published row of its length shows the mismatch.
+        {QString(64, u'0'), SHA256Row, Sha256OfAbc, false},
         {Sha256OfAbc.toLower(), SHA256Row, Sha256OfAbc, true},
     };
     for (const auto& entry : entries) {
@@ -450,10 +463,34 @@ void MainWindowTest::algorithmOfAnEnteredChecksumIsFound() {
 
 void MainWindowTest::pastedChecksumIsSearchedAtOnce() {
     ChooseFileByClick(WriteFile("abc.txt", "abc"));
-    QGuiApplication::clipboard()->setText(Sha256OfAbc);
+    // A whole line of a checksum file is reduced to its checksum.
+    QGuiApplication::clipboard()->setText(Sha256OfAbc.toLower() + QStringLiteral("  abc.txt\n"));
     QTest::keySequence(Child<QLineEdit>("Edit3"), QKeySequence::Paste);
+    QCOMPARE(Child<QLineEdit>("Edit3")->text(), Sha256OfAbc);
     QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), SHA256Row);
     QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
+}
+
+void MainWindowTest::clipboardChecksumPicksTheFirstRead() {
+    auto* image3 = Child<QLabel>("Image3");
+    auto* edit3 = Child<QLineEdit>("Edit3");
+    const QString abc = WriteFile("abc.txt", "abc");
+    QGuiApplication::clipboard()->setText(Sha256OfAbc.toLower());
+    ChooseFileByClick(abc);
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), SHA256Row);
+    QCOMPARE(edit3->text(), Sha256OfAbc);
+    QCOMPARE(edit3->toolTip(), QStringLiteral("from the clipboard"));
+    QVERIFY(Colours(image3->pixmap()).Green > 0.3);
+
+    // One that does not match claims nothing: the box the program filled is
+    // given up for the next file, which is read with the row the checksum calls for.
+    QGuiApplication::clipboard()->setText(QString(32, u'0'));
+    ChooseFileByClick(WriteFile("other.txt", "other"));
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), MD5Row);
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), QStringLiteral("795F3202B17CB6BC3D4B771D8C6C9EAF"));
+    QVERIFY(edit3->text().isEmpty());
+    QVERIFY(edit3->toolTip().isEmpty());
+    QVERIFY(!image3->isVisible());
 }
 
 void MainWindowTest::dropOfAFileOntoAnyControl() {
@@ -492,6 +529,18 @@ void MainWindowTest::dropOfTextOntoTheExpectedBox() {
     QCOMPARE(Child<QLineEdit>("Edit3")->text(), Sha256OfAbc);
     // A dropped checksum is searched for at once, as a pasted one.
     QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), SHA256Row);
+    QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
+}
+
+void MainWindowTest::fileOnTheCommandLineBesideItsChecksumFile() {
+    WriteFile("abc.txt", "abc");
+    WriteFile("SHA256SUMS", Sha256OfAbc.toLower().toLatin1() + " *abc.txt\n");
+    FForm->Start(
+        {"VornChecksumVerifier", QFile::encodeName(FFolder->filePath("abc.txt")).toStdString()});
+    QTRY_COMPARE(Child<QLineEdit>("Edit2")->text(), Sha256OfAbc);
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), SHA256Row);
+    QCOMPARE(Child<QLineEdit>("Edit3")->text(), Sha256OfAbc);
+    QCOMPARE(Child<QLineEdit>("Edit3")->toolTip(), QStringLiteral("from SHA256SUMS"));
     QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
 }
 
@@ -569,8 +618,19 @@ void MainWindowTest::realOpenDialog() {
         });
     };
 
+    // Before any file, the dialog opens where downloads land.
+    const QString downloads = FFolder->filePath(QStringLiteral("Downloads"));
+    QVERIFY(QDir().mkpath(downloads));
+    WriteFile("user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + downloads.toUtf8() + "\"\n");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", FFolder->path().toUtf8());
     answerWith(file);
     QTest::mouseClick(Child<QLineEdit>("Edit1"), Qt::LeftButton);
+    if (configHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configHome);
+    QCOMPARE(run.Folder, downloads);
     QCOMPARE(run.Mode, QFileDialog::AnyFile);
     QCOMPARE(run.NameBoxBefore, QString());
     QCOMPARE(Child<QLineEdit>("Edit1")->text(), file);
