@@ -21,16 +21,6 @@ bool InWindowList(const THashAlgorithm* algorithm) {
     return algorithm != nullptr && IsRow(RowOf(*algorithm));
 }
 
-// "A", "A and B", "A, B and C".
-std::string JoinWithAnd(const std::vector<const THashAlgorithm*>& algorithms) {
-    std::string text;
-    for (std::size_t i = 0; i < algorithms.size(); ++i) {
-        if (i > 0) text += i + 1 == algorithms.size() ? " and " : ", ";
-        text += algorithms[i]->Name;
-    }
-    return text;
-}
-
 } // namespace
 
 std::vector<std::string> AlgorithmNames() {
@@ -385,15 +375,12 @@ std::string TChecksumController::MismatchHint() {
         else if (RowOf(*algorithm) != selected)
             others.push_back(algorithm);
     }
-    const std::string length = " also give" + std::string(others.size() == 1 ? "s " : " ") +
-                               std::to_string(digits) + " digits";
     std::string hint;
     if (!others.empty())
-        hint.append(JoinWithAnd(others)).append(length).append(": pick one in the list to try it");
-    if (!elsewhere.empty()) {
-        hint.append(others.empty() ? "" : ", and ").append(JoinWithAnd(elsewhere));
-        if (others.empty()) hint.append(length);
-        hint.append(", which `vornsum` computes");
-    }
+        hint = AlsoGiveDigits(others, digits).append(": pick one in the list to try it");
+    if (!elsewhere.empty())
+        hint.append(others.empty() ? AlsoGiveDigits(elsewhere, digits)
+                                   : ", and " + JoinNames(elsewhere))
+            .append(", which `vornsum` computes");
     return hint;
 }

@@ -346,15 +346,6 @@ bool TaggedOutput(const TOptions& options) {
     return options.Tag || options.Algorithms.size() > 1;
 }
 
-std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms) {
-    std::string names;
-    for (std::size_t i = 0; i < algorithms.size(); ++i) {
-        if (i > 0) names += i + 1 == algorithms.size() ? " and " : ", ";
-        names += algorithms[i]->Name;
-    }
-    return names;
-}
-
 std::vector<const THashAlgorithm*> ChosenAlgorithmsOfLength(const TOptions& options,
                                                             std::size_t hexDigits) {
     std::vector<const THashAlgorithm*> candidates;
@@ -379,10 +370,7 @@ std::string OtherAlgorithmsHint(const std::vector<const THashAlgorithm*>& tried,
         return std::ranges::find(tried, algorithm) != tried.end();
     });
     if (others.empty()) return {};
-    std::string hint = JoinNames(others);
-    hint.append(others.size() == 1 ? " also gives " : " also give ")
-        .append(std::to_string(hexDigits))
-        .append(" digits: ")
+    return AlsoGiveDigits(others, hexDigits)
+        .append(": ")
         .append(others.size() == 1 ? howToTry.One : howToTry.Several);
-    return hint;
 }

@@ -73,9 +73,6 @@ std::vector<const THashAlgorithm*> AllAlgorithms();
 // --tag, and whenever there are several algorithms.
 bool TaggedOutput(const TOptions& options);
 
-// The algorithms' names, "A, B and C".
-std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms);
-
 // The algorithms of -a whose checksums have hexDigits digits; BLAKE2b, whose
 // length b2sum -l chooses, at that length.
 std::vector<const THashAlgorithm*> ChosenAlgorithmsOfLength(const TOptions& options,

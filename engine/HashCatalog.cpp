@@ -159,3 +159,20 @@ const THashAlgorithm* NamedAlgorithmOfLength(const THashAlgorithm& named, std::s
         return BLAKE2bAlgorithm(static_cast<int>(4 * hexDigits));
     return nullptr;
 }
+
+std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms) {
+    std::string names;
+    for (std::size_t i = 0; i < algorithms.size(); ++i) {
+        if (i > 0) names += i + 1 == algorithms.size() ? " and " : ", ";
+        names += algorithms[i]->Name;
+    }
+    return names;
+}
+
+std::string AlsoGiveDigits(const std::vector<const THashAlgorithm*>& algorithms,
+                           std::size_t hexDigits) {
+    return JoinNames(algorithms)
+        .append(algorithms.size() == 1 ? " also gives " : " also give ")
+        .append(std::to_string(hexDigits))
+        .append(" digits");
+}

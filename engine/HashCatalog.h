@@ -6,6 +6,7 @@
 #include "EngineHash.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,12 @@ std::vector<std::string_view> AlgorithmNames(const THashAlgorithm& algorithm);
 
 // The number of hexadecimal digits of the algorithm's checksums.
 std::size_t HexDigits(const THashAlgorithm& algorithm);
+
+// The rows' names: "A", "A and B", "A, B and C".
+std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms);
+// "A also gives N digits", "A and B also give N digits".
+std::string AlsoGiveDigits(const std::vector<const THashAlgorithm*>& algorithms,
+                           std::size_t hexDigits);
 
 // The rows a search looks at: the window's 25, or those and the modern rows.
 enum class TCatalogScope { WindowList, All };
