@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ranges>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -98,8 +98,9 @@ void PrintVersion() {
 void PrintList() {
     std::printf("%-14s%7s%7s  %s\n", "Algorithm", "Digest", "Block", "Also accepted");
     for (const THashAlgorithm* row : AllAlgorithms()) {
+        const std::vector<std::string_view> names = AlgorithmNames(*row);
         std::string aliases;
-        for (const std::string_view name : AlgorithmNames(*row) | std::views::drop(1))
+        for (const std::string_view name : std::span(names).subspan(1))
             aliases.append(aliases.empty() ? "" : ", ").append(name);
         std::printf("%-14s%7d%7d%s%s\n", row->Name, static_cast<int>(row->Class->DigestSize),
                     static_cast<int>(row->Class->BlockSize), aliases.empty() ? "" : "  ",
