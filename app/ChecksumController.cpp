@@ -4,26 +4,21 @@
 #include "TextRules.h"
 
 #include <algorithm>
-#include <array>
-#include <string_view>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
-// The algorithms whose checksums publishers print today: a search reads the
-// file for these first, as one of them nearly always matches.
-constexpr std::array<std::string_view, 5> FrequentAlgorithms = {"MD5", "SHA1", "SHA256", "SHA384",
-                                                                "SHA512"};
-
-bool IsFrequent(const THashAlgorithm& algorithm) {
-    return std::ranges::find(FrequentAlgorithms, algorithm.Name) != FrequentAlgorithms.end();
-}
-
-std::size_t HexLength(const THashAlgorithm& algorithm) {
-    return 2 * static_cast<std::size_t>(algorithm.Class->DigestSize);
-}
-
 bool IsRow(int index) {
     return index >= 0 && index < static_cast<int>(HashAlgorithms.size());
+}
+
+int RowOf(const THashAlgorithm& algorithm) {
+    return static_cast<int>(&algorithm - HashAlgorithms.data());
+}
+
+bool InWindowList(const THashAlgorithm* algorithm) {
+    return algorithm != nullptr && IsRow(RowOf(*algorithm));
 }
 
 } // namespace
@@ -50,9 +45,17 @@ std::vector<std::string> HashFileHere(const std::vector<const THashAlgorithm*>& 
 bool IsCompleteChecksum(const std::string& text) {
     const bool hexOnly = std::ranges::all_of(
         text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
-    return hexOnly && std::ranges::any_of(HashAlgorithms, [&](const THashAlgorithm& algorithm) {
-               return HexLength(algorithm) == text.size();
-           });
+    return hexOnly && !AlgorithmsOfLength(text.size(), TCatalogScope::WindowList).empty();
+}
+
+std::string TypedFileName(const std::string& text) {
+    std::string name = TrimControl(text);
+    if (name == "~" || name.starts_with("~/"))
+        if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+            name = std::string(home) + name.substr(1);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    return error ? name : absolute.string();
 }
 
 TChecksumController::TChecksumController(IChecksumView& view,
@@ -70,36 +73,21 @@ void TChecksumController::FormCreate() {
 void TChecksumController::ResetResult() {
     FView.SetComputedText("");
     FView.HideIndicator();
-}
-
-void TChecksumController::ClearResult() {
-    FChecksum.a.clear();
-    ResetResult();
-}
-
-void TChecksumController::CalculateChecksum() {
-    if (TrimControl(FView.PathText()).empty()) return;
-    const int index = FView.SelectedAlgorithm();
-    if (IsRow(index)) {
-        try {
-            FChecksum.a = FHashFile({&HashAlgorithms[index]}, FView.ChosenFileName()).front();
-        } catch (...) {
-            // The digest shown belongs to another file or algorithm now.
-            ClearResult();
-            throw;
-        }
-    }
-    FView.SetComputedText(TrimControl(FChecksum.a));
-}
-
-void TChecksumController::CompareChecksums() {
-    if (FChecksum.a.empty() || FChecksum.b.empty()) return;
-    FView.ShowIndicator(UpperCaseAscii(FChecksum.a) == UpperCaseAscii(FChecksum.b) ? 0 : 1);
+    FShownComputed.clear();
+    FShownIcon = -1;
 }
 
 void TChecksumController::ComboBox1Change() {
-    CalculateChecksum();
-    CompareChecksums();
+    const int row = FView.SelectedAlgorithm();
+    const bool samePick = row == FRowShown;
+    FUsersRow = true;
+    if (FView.PathEdited()) {
+        Edit1Confirm(); // a pick confirms a typed name first, as Enter would
+        return;
+    }
+    if (!FileChosen()) return;
+    if (!samePick || !FDigests.contains(row)) CalculateChecksum();
+    ShowResult(true);
 }
 
 void TChecksumController::Edit1Click() {
@@ -108,7 +96,11 @@ void TChecksumController::Edit1Click() {
         return;
     }
     if (!FView.ChooseFile()) return;
-    HashChosenFile();
+    TakeChosenFile();
+}
+
+void TChecksumController::Edit1Change() {
+    ShowResult();
 }
 
 void TChecksumController::Edit3Change() {
@@ -117,76 +109,278 @@ void TChecksumController::Edit3Change() {
     FView.SetExpectedText(UpperCaseAscii(FView.ExpectedText()));
     FView.MoveExpectedCaretToEnd();
     FChecksum.b = TrimControl(FView.ExpectedText());
-    CompareChecksums();
+    if (!FFilling) FProgramFilled = false;
+    ShowResult();
 }
 
 void TChecksumController::Edit1Confirm() {
     const std::string typed = FView.PathText();
     if (TrimControl(typed).empty()) return;
-    OpenFile(typed);
+    OpenFile(TypedFileName(typed));
 }
 
 void TChecksumController::Edit3Confirm() {
-    if (SearchWanted()) SearchAlgorithm();
+    if (FReading) {
+        // The read for another checksum is given up, unless it computes the
+        // row the user picked, which is wanted whatever the checksum.
+        if (!ChecksumKnown()) return;
+        FSettleAgain = true;
+        if (!FReadingUsersRow) FView.CancelComputation();
+        return;
+    }
+    Settle(TArrival::Checksum);
+}
+
+void TChecksumController::Edit3Paste() {
+    const TSourcedChecksum pasted = ReducePastedChecksum(FView.ExpectedText());
+    FNamed = pasted;
+    FView.SetExpectedText(pasted.Hex);
+    Edit3Confirm();
 }
 
 void TChecksumController::OpenFile(const std::string& fileName) {
     FView.SetChosenFileName(fileName);
-    HashChosenFile();
+    TakeChosenFile();
 }
 
-void TChecksumController::HashChosenFile() {
+void TChecksumController::TakeChosenFile() {
     FView.SetPathText(FView.ChosenFileName());
-    // The selected algorithm cannot match a checksum of another length, and a
-    // slow one would keep the user waiting for nothing.
-    if (IsCompleteChecksum(FChecksum.b) && !SelectedCanGiveExpectedLength()) {
-        ClearResult();
-        if (SearchWanted()) SearchAlgorithm();
+    FDigests.clear();
+    FSettled.clear();
+    // A checksum the program filled in belongs to the file it came with.
+    if (FChecksum.b.empty() || FProgramFilled) {
+        if (const std::optional<TSourcedChecksum> beside =
+                FindChecksumBeside(FView.ChosenFileName()))
+            FillExpected(*beside, "from " + beside->Source);
+        else if (FProgramFilled)
+            FillExpected({}, "");
+    }
+    Settle(TArrival::File);
+}
+
+void TChecksumController::FillExpected(const TSourcedChecksum& checksum, const std::string& hint) {
+    FFilling = true;
+    FNamed = checksum;
+    FView.SetExpectedText(checksum.Hex);
+    FFilling = false;
+    FProgramFilled = !checksum.Hex.empty();
+    FSourceHint = hint;
+}
+
+void TChecksumController::Settle(TArrival arrival) {
+    do {
+        FSettleAgain = false;
+        try {
+            SettleOnce(arrival);
+        } catch (const ECancelled&) {
+            if (!FSettleAgain) throw;
+        }
+        arrival = TArrival::Checksum;
+    } while (FSettleAgain);
+}
+
+void TChecksumController::SettleOnce(TArrival arrival) {
+    if (!FileChosen()) {
+        ShowResult();
         return;
     }
-    CalculateChecksum();
-    CompareChecksums();
-    if (SearchWanted()) SearchAlgorithm();
-}
-
-bool TChecksumController::SearchWanted() {
-    const bool fileChosen =
-        !TrimControl(FView.PathText()).empty() && !FView.ChosenFileName().empty();
-    const bool match = !FChecksum.a.empty() && UpperCaseAscii(FChecksum.a) == FChecksum.b;
-    return fileChosen && IsCompleteChecksum(FChecksum.b) && !match;
-}
-
-bool TChecksumController::SelectedCanGiveExpectedLength() {
-    const int index = FView.SelectedAlgorithm();
-    return IsRow(index) && HexLength(HashAlgorithms[index]) == FChecksum.b.size();
-}
-
-void TChecksumController::SearchAlgorithm() {
-    const int selected = FView.SelectedAlgorithm();
-    std::vector<int> frequent;
-    std::vector<int> legacy;
-    for (int index = 0; index < static_cast<int>(HashAlgorithms.size()); ++index) {
-        const THashAlgorithm& algorithm = HashAlgorithms[index];
-        if (index == selected || HexLength(algorithm) != FChecksum.b.size()) continue;
-        (IsFrequent(algorithm) ? frequent : legacy).push_back(index);
+    if (!ChecksumKnown()) {
+        // A file with no checksum is hashed with the selected row, unless a
+        // checksum on the clipboard calls for other rows.
+        if (arrival == TArrival::File && !TryClipboardChecksum()) CalculateChecksum();
+        ShowResult(arrival == TArrival::File);
+        return;
     }
-    // The legacy algorithms are read for only when no frequent one matches.
-    for (const std::vector<int>& candidates : {frequent, legacy}) {
-        if (candidates.empty()) continue;
-        std::vector<const THashAlgorithm*> algorithms;
-        for (int index : candidates)
-            algorithms.push_back(&HashAlgorithms[index]);
-        const std::vector<std::string> digests = FHashFile(algorithms, FView.ChosenFileName());
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            if (UpperCaseAscii(digests[i]) != FChecksum.b) continue;
-            FView.SelectAlgorithm(candidates[i]);
-            FChecksum.a = digests[i];
-            FView.SetComputedText(TrimControl(FChecksum.a));
-            CompareChecksums();
-            return;
+    TDecision decision = Decide();
+    if (!decision.RowsToRead.empty()) {
+        Read(decision.RowsToRead);
+        if (FSettleAgain) return; // the user confirmed another checksum meanwhile
+        decision = Decide();
+    }
+    if (decision.Row != FView.SelectedAlgorithm()) SelectRow(decision.Row);
+    ShowResult(true);
+}
+
+bool TChecksumController::TryClipboardChecksum() {
+    if (FUsersRow || !FChecksum.b.empty()) return false;
+    TSourcedChecksum clipboard = ReducePastedChecksum(FView.ClipboardText());
+    clipboard.Hex = UpperCaseAscii(clipboard.Hex);
+    if (!IsCompleteChecksum(clipboard.Hex)) return false;
+    const std::vector<int> candidates = CandidatesFor(clipboard.Hex, clipboard.Algorithm);
+    if (candidates.empty()) return false;
+    Read(candidates);
+    if (FSettleAgain) return true;
+    const auto match = std::ranges::find_if(
+        candidates, [&](int row) { return FDigests.at(row) == clipboard.Hex; });
+    SelectRow(match != candidates.end() ? *match : candidates.front());
+    // Only a match is claimed: a checksum copied for something else says
+    // nothing about this file.
+    if (match != candidates.end()) FillExpected(clipboard, "from the clipboard");
+    return true;
+}
+
+std::vector<int> TChecksumController::CandidatesFor(const std::string& hex,
+                                                    const std::string& named) const {
+    std::vector<int> rows;
+    if (!named.empty()) {
+        if (const THashAlgorithm* algorithm = FindHashAlgorithm(named); InWindowList(algorithm))
+            rows.push_back(RowOf(*algorithm));
+        return rows;
+    }
+    for (const THashAlgorithm* algorithm :
+         CandidateAlgorithms(hex.size(), TCatalogScope::WindowList))
+        rows.push_back(RowOf(*algorithm));
+    return rows;
+}
+
+std::string TChecksumController::NamedAlgorithm() const {
+    return !FNamed.Algorithm.empty() && UpperCaseAscii(FNamed.Hex) == FChecksum.b ? FNamed.Algorithm
+                                                                                  : std::string();
+}
+
+bool TChecksumController::NamedOutsideList() const {
+    const std::string named = NamedAlgorithm();
+    return !named.empty() && !InWindowList(FindHashAlgorithm(named));
+}
+
+bool TChecksumController::ChecksumKnown() const {
+    return IsCompleteChecksum(FChecksum.b) || (!FChecksum.b.empty() && NamedOutsideList());
+}
+
+TChecksumController::TDecision TChecksumController::Decide() {
+    const int selected = FView.SelectedAlgorithm();
+    const std::string& b = FChecksum.b;
+    const std::vector<int> candidates = CandidatesFor(b, NamedAlgorithm());
+    auto matches = [&](int row) { return FDigests.contains(row) && FDigests.at(row) == b; };
+    TDecision decision{{}, selected, false};
+    if (FUsersRow && !FDigests.contains(selected)) decision.RowsToRead.push_back(selected);
+    if (FUsersRow && matches(selected)) {
+        decision.Match = true;
+        return decision;
+    }
+    for (int row : candidates)
+        if (!FDigests.contains(row) &&
+            std::ranges::find(decision.RowsToRead, row) == decision.RowsToRead.end())
+            decision.RowsToRead.push_back(row);
+    if (!decision.RowsToRead.empty()) return decision;
+    if (const auto match = std::ranges::find_if(candidates, matches); match != candidates.end()) {
+        decision.Row = *match;
+        decision.Match = true;
+    } else if (!FUsersRow && !candidates.empty()) {
+        decision.Row = candidates.front();
+    }
+    return decision;
+}
+
+void TChecksumController::CalculateChecksum() {
+    const int selected = FView.SelectedAlgorithm();
+    if (IsRow(selected)) Read({selected});
+}
+
+void TChecksumController::Read(const std::vector<int>& rows) {
+    const int selected = FView.SelectedAlgorithm();
+    std::vector<const THashAlgorithm*> algorithms;
+    for (int row : rows)
+        algorithms.push_back(&HashAlgorithms[row]);
+    FReading = true;
+    FReadingUsersRow = FUsersRow && std::ranges::find(rows, selected) != rows.end();
+    ShowResult();
+    std::vector<std::string> digests;
+    try {
+        digests = FHashFile(algorithms, FView.ChosenFileName());
+    } catch (...) {
+        FReading = false;
+        // The digests shown belong to another file or algorithm now.
+        for (int row : rows)
+            FDigests.erase(row);
+        if (!FSettleAgain) ShowResult();
+        throw;
+    }
+    FReading = false;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        FDigests[rows[i]] = digests[i];
+}
+
+void TChecksumController::SelectRow(int row) {
+    FView.SelectAlgorithm(row);
+    FUsersRow = false;
+}
+
+bool TChecksumController::FileChosen() {
+    return !TrimControl(FView.PathText()).empty() && !FView.ChosenFileName().empty();
+}
+
+void TChecksumController::ShowResult(bool settled) {
+    const int selected = FView.SelectedAlgorithm();
+    FRowShown = selected;
+    const std::string& b = FChecksum.b;
+    const auto digest = FDigests.find(selected);
+    FChecksum.a = digest != FDigests.end() ? digest->second : std::string();
+    const bool fileShown = FileChosen() && !FView.PathEdited();
+    if (settled) FSettled = b;
+
+    int icon = -1;
+    if (fileShown && !FReading && !FChecksum.a.empty() && !b.empty() && !NamedOutsideList()) {
+        if (b == FSettled || !IsCompleteChecksum(b)) {
+            icon = FChecksum.a == b ? 0 : 1;
+        } else if (const TDecision decision = Decide();
+                   decision.RowsToRead.empty() && decision.Row == selected) {
+            // Typed: the verdict is final when it needs no read and no other row.
+            icon = decision.Match ? 0 : 1;
+            FSettled = b;
         }
     }
-    // No algorithm gives this checksum. When the selected one was not computed
-    // because it cannot give that length, its comparison would not match either.
-    if (FChecksum.a.empty() && !SelectedCanGiveExpectedLength()) FView.ShowIndicator(1);
+
+    const std::string computed = fileShown ? FChecksum.a : std::string();
+    if (computed != FShownComputed) {
+        FView.SetComputedText(computed);
+        FShownComputed = computed;
+    }
+    const std::string indicatorHint = icon == 1 ? MismatchHint() : std::string();
+    if (indicatorHint != FShownIndicatorHint) {
+        FView.SetIndicatorHint(indicatorHint);
+        FShownIndicatorHint = indicatorHint;
+    }
+    if (icon != FShownIcon) {
+        if (icon < 0)
+            FView.HideIndicator();
+        else
+            FView.ShowIndicator(icon);
+        FShownIcon = icon;
+    }
+    std::string expectedHint = FProgramFilled ? FSourceHint : std::string();
+    if (NamedOutsideList()) {
+        if (!expectedHint.empty()) expectedHint += '\n';
+        expectedHint.append(NamedAlgorithm())
+            .append(" is not in this list: `vornsum -c` checks it");
+    }
+    if (expectedHint != FShownExpectedHint) {
+        FView.SetExpectedHint(expectedHint);
+        FShownExpectedHint = expectedHint;
+    }
+}
+
+std::string TChecksumController::MismatchHint() {
+    const int selected = FView.SelectedAlgorithm();
+    // Only where the program guessed the algorithm from the checksum's length.
+    const std::size_t digits = FChecksum.b.size();
+    if (FUsersRow || !NamedAlgorithm().empty() || !IsCompleteChecksum(FChecksum.b) ||
+        !IsRow(selected) || HexDigits(HashAlgorithms[selected]) != digits)
+        return {};
+    std::vector<const THashAlgorithm*> others;
+    std::vector<const THashAlgorithm*> elsewhere;
+    for (const THashAlgorithm* algorithm : AlgorithmsOfLength(digits, TCatalogScope::All)) {
+        if (!InWindowList(algorithm))
+            elsewhere.push_back(algorithm);
+        else if (RowOf(*algorithm) != selected)
+            others.push_back(algorithm);
+    }
+    std::string hint;
+    if (!others.empty())
+        hint = AlsoGiveDigits(others, digits).append(": pick one in the list to try it");
+    if (!elsewhere.empty())
+        hint.append(others.empty() ? AlsoGiveDigits(elsewhere, digits)
+                                   : ", and " + JoinNames(elsewhere))
+            .append(", which `vornsum` computes");
+    return hint;
 }

@@ -1,5 +1,6 @@
 #include "Components.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -33,6 +34,24 @@ void TGroupBox::paintEvent(QPaintEvent*) {
 
 TImage::TImage(QWidget* parent) : QLabel(parent) {
     setMouseTracking(true);
+}
+
+namespace {
+
+constexpr const char* PresentedAsButton = "presentedAsButton";
+
+QAccessibleInterface* PictureButtonAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("TImage") || !object->property(PresentedAsButton).toBool())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Button);
+}
+
+} // namespace
+
+void TImage::SetPresentedAsButton() {
+    [[maybe_unused]] static const bool installed =
+        (QAccessible::installFactory(PictureButtonAccessible), true);
+    setProperty(PresentedAsButton, true);
 }
 
 void TImage::SetPicture(const QPixmap& picture) {
@@ -91,7 +110,9 @@ void TEdit::Confirm() {
 }
 
 void TEdit::Pasted() {
-    if (FConfirmsPaste) Confirm();
+    if (!FConfirmsPaste) return;
+    setModified(false);
+    emit PasteConfirmed(this);
 }
 
 void TEdit::mousePressEvent(QMouseEvent* event) {

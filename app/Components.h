@@ -28,6 +28,9 @@ class TImage : public QLabel {
 public:
     explicit TImage(QWidget* parent);
     void SetPicture(const QPixmap& picture);
+    // Screen readers present it as a button; before anything asks for its
+    // accessible form, which is kept once made.
+    void SetPresentedAsButton();
 
 signals:
     void Clicked(QWidget* sender);
@@ -53,12 +56,14 @@ class TEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TEdit(QWidget* parent);
-    // A paste or a dropped text confirms the new text at once.
+    // A paste or a dropped text confirms the new text at once, through
+    // PasteConfirmed rather than Confirmed.
     void SetConfirmsPaste(bool confirms) { FConfirmsPaste = confirms; }
 
 signals:
     void Clicked(QWidget* sender);
     void Confirmed(QWidget* sender);
+    void PasteConfirmed(QWidget* sender);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

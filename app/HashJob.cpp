@@ -7,19 +7,26 @@
 #include <pthread.h>
 
 std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& classes,
-                                         const std::string& fileName, IHashProgress* progress) {
+                                         const std::string& fileName, IHashProgress* progress,
+                                         std::int32_t chunkSize) {
     std::int32_t blocks = 1;
     for (const THashClass* hashClass : classes)
         blocks = std::lcm(blocks, hashClass->BlockSize);
-    const std::int32_t chunkSize = (std::max(StreamChunkSize, 1) + blocks - 1) / blocks * blocks;
+    const std::int32_t wholeBlocks = (std::max(chunkSize, 1) + blocks - 1) / blocks * blocks;
     TFileStream stream(fileName);
-    return CalcStreamDigests(classes, stream, TStreamReadMode::ExactSize, chunkSize,
-                             &TFormat_HEX::ClassRef, progress, TStreamReading::AheadOnThread);
+    // The system's own files (/proc, /sys) tell a size of 0 and still hold
+    // bytes: such a file is read to its end. Any other file is read to the
+    // size it had at open, so one that shrinks meanwhile fails.
+    const TStreamReadMode mode =
+        stream.Size() == 0 ? TStreamReadMode::ToEnd : TStreamReadMode::ExactSize;
+    return CalcStreamDigests(classes, stream, mode, wholeBlocks, &TFormat_HEX::ClassRef, progress,
+                             TStreamReading::AheadOnThread);
 }
 
-THashJob::THashJob(std::vector<const THashClass*> classes, std::string fileName)
-    : FWorker([this, classes = std::move(classes), fileName = std::move(fileName)] {
-          Run(classes, fileName);
+THashJob::THashJob(std::vector<const THashClass*> classes, std::string fileName,
+                   std::int32_t chunkSize)
+    : FWorker([this, classes = std::move(classes), fileName = std::move(fileName), chunkSize] {
+          Run(classes, fileName, chunkSize);
       }) {}
 
 THashJob::~THashJob() {
@@ -27,10 +34,11 @@ THashJob::~THashJob() {
     if (FWorker.joinable()) FWorker.join();
 }
 
-void THashJob::Run(const std::vector<const THashClass*>& classes, const std::string& fileName) {
+void THashJob::Run(const std::vector<const THashClass*>& classes, const std::string& fileName,
+                   std::int32_t chunkSize) {
     pthread_setname_np(pthread_self(), WorkerThreadName);
     try {
-        FDigests = CalcFileDigests(classes, fileName, this);
+        FDigests = CalcFileDigests(classes, fileName, this, chunkSize);
     } catch (...) {
         FError = std::current_exception();
     }

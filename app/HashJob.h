@@ -23,19 +23,20 @@ public:
     const char* what() const noexcept override { return "Cancelled"; }
 };
 
-// The bytes the window's hashing reads per step (the engine's StreamChunkSize,
-// which its program sets): those vornsum reads, large enough that the cost of
-// each read and of each Calc call fades away.
+// The bytes the window's hashing reads per step: those vornsum reads, large
+// enough that the cost of each read and of each Calc call fades away.
 constexpr std::int32_t WindowStreamChunkSize = 256 * 1024;
 
 // The upper-case hexadecimal digest of fileName under each class, in their
 // order, from one read of the file, a large one read ahead on a thread of its
 // own (CalcStreamDigests): what each class's CalcFile gives, open and read
-// errors included, in chunks of StreamChunkSize bytes rounded up to whole
-// blocks of every class.
+// errors included, in chunks of chunkSize bytes rounded up to whole blocks of
+// every class. A file whose size is 0 at open, as the system's files under
+// /proc and /sys tell, is read to its end instead.
 std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& classes,
                                          const std::string& fileName,
-                                         IHashProgress* progress = nullptr);
+                                         IHashProgress* progress = nullptr,
+                                         std::int32_t chunkSize = WindowStreamChunkSize);
 
 class THashJob : private IHashProgress {
 public:
@@ -51,7 +52,8 @@ public:
     };
 
     // Starts CalcFileDigests of fileName under classes at once.
-    THashJob(std::vector<const THashClass*> classes, std::string fileName);
+    THashJob(std::vector<const THashClass*> classes, std::string fileName,
+             std::int32_t chunkSize = WindowStreamChunkSize);
     // A computation still running is cancelled; returns once the worker has ended.
     ~THashJob();
     THashJob(const THashJob&) = delete;
@@ -71,7 +73,8 @@ public:
     std::vector<std::string> Result();
 
 private:
-    void Run(const std::vector<const THashClass*>& classes, const std::string& fileName);
+    void Run(const std::vector<const THashClass*>& classes, const std::string& fileName,
+             std::int32_t chunkSize);
     // Before every chunk and once at the end, on the worker.
     void ReportProgress(std::int64_t start, std::int64_t end, std::int64_t position) override;
 

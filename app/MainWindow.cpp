@@ -1,11 +1,15 @@
 #include "MainWindow.h"
 
 #include "AppVersion.h"
-#include "HashJob.h" // ECancelled
+#include "FileNames.h"
+#include "FileStream.h" // ExpandFileName
+#include "HashJob.h"    // ECancelled
 #include "ProgressForm.h"
 #include "platform/ProgramStart.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,8 +19,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTimer>
+
+#include <filesystem>
 
 namespace {
 
@@ -69,20 +76,28 @@ QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// Where downloads land (XDG's download folder), or the home folder where
+// there is none.
+QString DownloadFolder() {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return !downloads.isEmpty() && QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
+}
+
 // The one local file, not a folder, that a drag carries, if that is all it carries.
-std::optional<QString> DraggedFile(const QMimeData* data) {
+std::optional<std::string> DraggedFile(const QMimeData* data) {
     if (data == nullptr || data->urls().size() != 1 || !data->urls().front().isLocalFile())
         return std::nullopt;
-    const QString fileName = data->urls().front().toLocalFile();
-    if (QFileInfo(fileName).isDir()) return std::nullopt;
+    const std::string fileName = LocalFileName(data->urls().front());
+    std::error_code error;
+    if (std::filesystem::is_directory(fileName, error)) return std::nullopt;
     return fileName;
 }
 
 } // namespace
 
-std::optional<QString> CommandLineFile(const QStringList& arguments) {
+std::optional<std::string> CommandLineFile(const std::vector<std::string>& arguments) {
     if (arguments.size() < 2) return std::nullopt;
-    return QFileInfo(arguments[1]).absoluteFilePath();
+    return ExpandFileName(arguments[1]);
 }
 
 QString ErrorBoxText(const QString& message) {
@@ -113,12 +128,13 @@ template <typename Handler> void TForm1::Guarded(Handler handler) {
 }
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), FController(
-                           *this, [] { return BuildTitle(true, true); },
-                           [this](const std::vector<const THashAlgorithm*>& algorithms,
-                                  const std::string& fileName) {
-                               return HashShowingProgress(*this, algorithms, fileName);
-                           }),
+    : QWidget(parent),
+      FController(
+          *this, [] { return BuildTitle(true, true); },
+          [this](const std::vector<const THashAlgorithm*>& algorithms,
+                 const std::string& fileName) {
+              return HashShowingProgress(*this, *Edit3, FRunningJob, algorithms, fileName);
+          }),
       FAnchoring(new TAnchoring(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Checksum Verifier"));
@@ -157,6 +173,7 @@ TForm1::TForm1(QWidget* parent)
 
     Image2 = new TImage(GroupBox1);
     Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->SetPresentedAsButton();
     Image2->SetPicture(Picture(QStringLiteral("Browse.svg"), 24));
     Image2->setToolTip(QStringLiteral("Browse a file"));
     Image2->setAccessibleName(QStringLiteral("Browse a file"));
@@ -195,6 +212,7 @@ TForm1::TForm1(QWidget* parent)
     Edit3 = new TEdit(GroupBox2);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Edit3->SetConfirmsPaste(true);
+    Edit3->setPlaceholderText(QStringLiteral("Paste the published checksum"));
     FAnchoring->Place(Edit3, QRect(128, 21, ExpectedWidthBesideIndicator, 21), AnchorRight);
 
     ImageList1 = {Picture(QStringLiteral("Match.svg"), 24),
@@ -214,7 +232,9 @@ TForm1::TForm1(QWidget* parent)
             [this] { Guarded([this] { ComboBox1Change(); }); });
     connect(Edit1, &TEdit::Clicked, this, [this] { Guarded([this] { Edit1Click(); }); });
     connect(Edit1, &TEdit::Confirmed, this, [this] { Guarded([this] { Edit1Confirm(); }); });
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { Guarded([this] { Edit1Change(); }); });
     connect(Edit3, &TEdit::Confirmed, this, [this] { Guarded([this] { Edit3Confirm(); }); });
+    connect(Edit3, &TEdit::PasteConfirmed, this, [this] { Guarded([this] { Edit3Paste(); }); });
     connect(Image2, &TImage::Clicked, this, [this] { Guarded([this] { Edit1Click(); }); });
     connect(Edit3, &QLineEdit::textChanged, this, [this] { Guarded([this] { Edit3Change(); }); });
     connect(Image1, &TImage::Clicked, this, [this] { Guarded([this] { Image1Click(); }); });
@@ -230,14 +250,14 @@ TForm1::TForm1(QWidget* parent)
     Guarded([this] { FormCreate(); });
 }
 
-void TForm1::Start(const QStringList& arguments) {
+void TForm1::Start(const std::vector<std::string>& arguments) {
     show();
-    if (const std::optional<QString> fileName = CommandLineFile(arguments))
+    if (const std::optional<std::string> fileName = CommandLineFile(arguments))
         QTimer::singleShot(0, this, [this, name = *fileName] { OpenFile(name); });
 }
 
-void TForm1::OpenFile(const QString& fileName) {
-    Guarded([&] { FController.OpenFile(fileName.toStdString()); });
+void TForm1::OpenFile(const std::string& fileName) {
+    Guarded([&] { FController.OpenFile(fileName); });
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -245,14 +265,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (!DraggedFile(drag->mimeData())) break;
+        // While a file is read, the expected box takes a checksum, not another file.
+        if (FRunningJob != nullptr || !DraggedFile(drag->mimeData())) break;
         drag->acceptProposedAction();
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const std::optional<QString> fileName = DraggedFile(drop->mimeData());
-        if (!fileName) break;
+        const std::optional<std::string> fileName = DraggedFile(drop->mimeData());
+        if (FRunningJob != nullptr || !fileName) break;
         drop->acceptProposedAction();
         // Hashed once the drop has ended, so that the program the file came
         // from is not kept waiting for it.
@@ -279,8 +300,9 @@ std::optional<QString> TForm1::ExecuteOpenDialog() {
     // Like the original dialog's defaults, a name that does not exist may be
     // confirmed; opening it then fails with the usual error.
     OpenDialog1.setFileMode(QFileDialog::AnyFile);
-    if (!FChosenFileName.isEmpty())
-        OpenDialog1.setDirectory(QFileInfo(FChosenFileName).absolutePath());
+    OpenDialog1.setDirectory(FChosenFileName.empty()
+                                 ? DownloadFolder()
+                                 : QFileInfo(ReadableFileName(FChosenFileName)).absolutePath());
     if (RunModal(OpenDialog1) != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty())
         return std::nullopt;
     return OpenDialog1.selectedFiles().front();
@@ -303,8 +325,16 @@ void TForm1::Edit1Click() {
     FController.Edit1Click();
 }
 
+void TForm1::Edit1Change() {
+    FController.Edit1Change();
+}
+
 void TForm1::Edit3Change() {
     FController.Edit3Change();
+}
+
+void TForm1::Edit3Paste() {
+    FController.Edit3Paste();
 }
 
 void TForm1::Edit1Confirm() {
@@ -346,26 +376,35 @@ int TForm1::SelectedAlgorithm() {
 }
 
 std::string TForm1::PathText() {
-    return Edit1->text().toStdString();
+    // The readable form of the chosen name stands for its bytes.
+    const QString text = Edit1->text();
+    if (!FChosenFileName.empty() && text == ReadableFileName(FChosenFileName))
+        return FChosenFileName;
+    return SystemFileName(text);
 }
 
 void TForm1::SetPathText(const std::string& text) {
-    Edit1->setText(ToQString(text));
+    FShownPath = ReadableFileName(text);
+    Edit1->setText(FShownPath);
+}
+
+bool TForm1::PathEdited() {
+    return Edit1->text() != FShownPath;
 }
 
 bool TForm1::ChooseFile() {
     const std::optional<QString> fileName = ExecuteOpenDialog();
     if (!fileName) return false;
-    FChosenFileName = *fileName;
+    FChosenFileName = SystemFileName(*fileName);
     return true;
 }
 
 std::string TForm1::ChosenFileName() {
-    return FChosenFileName.toStdString();
+    return FChosenFileName;
 }
 
 void TForm1::SetChosenFileName(const std::string& fileName) {
-    FChosenFileName = ToQString(fileName);
+    FChosenFileName = fileName;
 }
 
 void TForm1::SetComputedText(const std::string& text) {
@@ -378,6 +417,11 @@ void TForm1::ShowIndicator(int iconIndex) {
                                              : QStringLiteral("Checksums do not match"));
     SetExpectedWidth(ExpectedWidthBesideIndicator);
     Image3->show();
+}
+
+void TForm1::SetIndicatorHint(const std::string& text) {
+    Image3->setToolTip(ToQString(text));
+    Image3->setAccessibleDescription(ToQString(text));
 }
 
 void TForm1::HideIndicator() {
@@ -405,4 +449,16 @@ void TForm1::SetExpectedText(const std::string& text) {
 
 void TForm1::MoveExpectedCaretToEnd() {
     Edit3->setCursorPosition(Edit3->text().size());
+}
+
+void TForm1::SetExpectedHint(const std::string& text) {
+    Edit3->setToolTip(ToQString(text));
+}
+
+std::string TForm1::ClipboardText() {
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void TForm1::CancelComputation() {
+    if (FRunningJob != nullptr) FRunningJob->Cancel();
 }

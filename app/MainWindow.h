@@ -10,10 +10,12 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QComboBox;
 class QDialog;
+class THashJob;
 
 // The text of the error box: the message, with a "." appended when its last
 // character's code lies above that of ".".
@@ -23,8 +25,8 @@ QString ErrorBoxText(const QString& message);
 QString ApplicationTitle(const QString& programFile);
 
 // The file named on a command line of the program, arguments[0] being the
-// program: its absolute name, if any.
-std::optional<QString> CommandLineFile(const QStringList& arguments);
+// program: its absolute name, if any, in the system's bytes.
+std::optional<std::string> CommandLineFile(const std::vector<std::string>& arguments);
 
 class TForm1 : public QWidget, private IChecksumView {
     Q_OBJECT
@@ -34,13 +36,15 @@ public:
     // Shows the window; a file named on the command line (arguments as
     // CommandLineFile takes them) is then chosen and hashed, once the event
     // loop runs.
-    void Start(const QStringList& arguments);
-    // A file named outside the open-file dialog, taken as if confirmed there.
-    void OpenFile(const QString& fileName);
+    void Start(const std::vector<std::string>& arguments);
+    // A file named outside the open-file dialog, in the system's bytes, taken
+    // as if confirmed there.
+    void OpenFile(const std::string& fileName);
 
 protected:
     // The two modal dialogs, the only parts that tests stand in for.
-    // The file the user confirmed in the open-file dialog, if any.
+    // The file the user confirmed in the open-file dialog, if any, in the
+    // readable form that the dialog gives.
     virtual std::optional<QString> ExecuteOpenDialog();
     virtual void ShowErrorBox(const QString& title, const QString& text);
     // Runs a modal dialog of the window and gives the window the keyboard back
@@ -55,9 +59,11 @@ private:
     void FormCreate();
     void ComboBox1Change();
     void Edit1Click();
+    void Edit1Change();
     void Edit3Change();
     void Edit1Confirm();
     void Edit3Confirm();
+    void Edit3Paste();
     void Image1Click();
     void Image2MouseMove(QWidget* sender);
     void Image2MouseLeave(QWidget* sender);
@@ -73,15 +79,20 @@ private:
     int SelectedAlgorithm() override;
     std::string PathText() override;
     void SetPathText(const std::string& text) override;
+    bool PathEdited() override;
     bool ChooseFile() override;
     std::string ChosenFileName() override;
     void SetChosenFileName(const std::string& fileName) override;
     void SetComputedText(const std::string& text) override;
     void ShowIndicator(int iconIndex) override;
     void HideIndicator() override;
+    void SetIndicatorHint(const std::string& text) override;
     std::string ExpectedText() override;
     void SetExpectedText(const std::string& text) override;
     void MoveExpectedCaretToEnd() override;
+    void SetExpectedHint(const std::string& text) override;
+    std::string ClipboardText() override;
+    void CancelComputation() override;
 
     void SetExpectedWidth(int width);
 
@@ -103,5 +114,11 @@ private:
     TImage* Image3;
     TEdit* Edit3;
     std::array<QPixmap, 2> ImageList1; // 0: match, 1: mismatch
-    QString FChosenFileName;
+    // In the system's bytes, which need not be UTF-8; the path box shows
+    // its readable form.
+    std::string FChosenFileName;
+    // The path box's text as the program last set it.
+    QString FShownPath;
+    // The computation running for the controller, if any.
+    THashJob* FRunningJob = nullptr;
 };

@@ -13,7 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QWindow>
 
 namespace {
 
@@ -28,17 +27,20 @@ constexpr int FileNameWidth = 360;
 constexpr std::chrono::milliseconds ProgressDelay(330);
 constexpr std::chrono::milliseconds ProgressInterval(100);
 
-// Keeps the user's input away from a window, as a modal dialog over it would;
-// painting, resizing and closing still reach it.
+// Keeps the user's input away from a window, as a modal dialog over it would,
+// but for one control of it; painting, resizing and closing still reach it.
 class TInputBlocker : public QObject {
 public:
-    explicit TInputBlocker(QWidget* window) : FWindow(window) {
+    TInputBlocker(QWidget* window, QWidget* stillOpen) : FWindow(window), FStillOpen(stillOpen) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
 protected:
+    // Input reaches the window's platform window first, which hands it on
+    // to the control it is for: that is where it is stopped.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        return IsInput(event->type()) && BelongsToWindow(watched);
+        return IsInput(event->type()) && watched->isWidgetType() &&
+               BlockedControl(static_cast<QWidget*>(watched));
     }
 
 private:
@@ -72,13 +74,13 @@ private:
         }
     }
 
-    // The window's own platform window, which input reaches first, or one of its widgets.
-    bool BelongsToWindow(QObject* watched) const {
-        if (watched == FWindow->windowHandle()) return true;
-        return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == FWindow;
+    bool BlockedControl(QWidget* control) const {
+        return control->window() == FWindow && control != FStillOpen &&
+               !FStillOpen->isAncestorOf(control);
     }
 
     QWidget* FWindow;
+    QWidget* FStillOpen;
 };
 
 } // namespace
@@ -131,11 +133,23 @@ void TProgressForm::ShowProgress(std::int64_t done, std::int64_t total, double s
 
 namespace {
 
+// Points running at a job for as long as the job runs.
+class TRunningJob {
+public:
+    TRunningJob(THashJob*& running, THashJob& job) : FRunning(running) { FRunning = &job; }
+    ~TRunningJob() { FRunning = nullptr; }
+    TRunningJob(const TRunningJob&) = delete;
+    TRunningJob& operator=(const TRunningJob&) = delete;
+
+private:
+    THashJob*& FRunning;
+};
+
 // Shows the progress until the job has finished or been cancelled, while the
 // rest of the window takes no input.
-void ShowProgressUntilDone(QWidget& window, THashJob& job, const QString& fileName,
-                           const QString& algorithms) {
-    const TInputBlocker blocker(&window);
+void ShowProgressUntilDone(QWidget& window, QWidget& stillOpen, THashJob& job,
+                           const QString& fileName, const QString& algorithms) {
+    const TInputBlocker blocker(&window, &stillOpen);
     TProgressForm progress(&window, fileName, algorithms);
     QEventLoop loop;
     auto showProgress = [&] {
@@ -171,16 +185,18 @@ void ShowProgressUntilDone(QWidget& window, THashJob& job, const QString& fileNa
 
 } // namespace
 
-std::vector<std::string> HashShowingProgress(QWidget& window,
+std::vector<std::string> HashShowingProgress(QWidget& window, QWidget& stillOpen,
+                                             THashJob*& running,
                                              const std::vector<const THashAlgorithm*>& algorithms,
                                              const std::string& fileName) {
     QStringList names;
     for (const THashAlgorithm* algorithm : algorithms)
         names << QString::fromLatin1(algorithm->Name);
     THashJob job(ClassesOf(algorithms), fileName);
+    const TRunningJob announced(running, job);
     // Below the delay the window simply waits, as if it hashed by itself.
     if (!job.WaitFor(ProgressDelay))
-        ShowProgressUntilDone(window, job, QString::fromStdString(fileName),
+        ShowProgressUntilDone(window, stillOpen, job, QString::fromStdString(fileName),
                               names.join(QStringLiteral(", ")));
     return job.Result();
 }

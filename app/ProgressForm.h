@@ -11,13 +11,17 @@
 
 class QLabel;
 class QProgressBar;
+class THashJob;
 struct THashAlgorithm;
 
 // The window's file hasher: the file is hashed under the algorithms on a
 // worker thread; a computation that takes longer than a moment shows its
-// progress over window, and meanwhile the rest of window takes no input.
-// Errors, and a cancel by the user (ECancelled), leave it as exceptions.
-std::vector<std::string> HashShowingProgress(QWidget& window,
+// progress over window, and meanwhile the rest of window takes no input but
+// for stillOpen, whose handlers may run inside this call. running points to
+// the job while it runs, so that such a handler can cancel it. Errors, and a
+// cancel (ECancelled), leave it as exceptions.
+std::vector<std::string> HashShowingProgress(QWidget& window, QWidget& stillOpen,
+                                             THashJob*& running,
                                              const std::vector<const THashAlgorithm*>& algorithms,
                                              const std::string& fileName);
 

@@ -1,6 +1,5 @@
 // The verifier's start: the application object, the main window, the message
 // loop. "VornChecksumVerifier [FILE]" opens with FILE chosen and hashed.
-#include "HashJob.h"
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -51,11 +50,12 @@ int main(int argc, char* argv[]) {
                    stderr);
         return 1;
     }
-    StreamChunkSize = WindowStreamChunkSize;
 
     QApplication application(argc, argv);
     QuitOnTerminationSignals(application);
     TForm1 Form1;
-    Form1.Start(QApplication::arguments());
+    // The arguments as the system gave them (less those Qt took): a file
+    // name need not be UTF-8.
+    Form1.Start(std::vector<std::string>(argv, argv + argc));
     return application.exec();
 }

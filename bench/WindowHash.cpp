@@ -1,6 +1,6 @@
-// Hashes one file as the verifier window does, through the class's CalcFile
-// with the window's read size, so that bench/window.sh can time it beside
-// vornsum on the same cached file:
+// Hashes one file as the verifier window's worker does (CalcFileDigests with
+// the window's read size), so that bench/window.sh can time it beside vornsum
+// on the same cached file:
 //   vorn_windowhash [--chunk BYTES] ALGORITHM FILE
 // prints the upper-case digest. BYTES defaults to the window's read size.
 #include "HashCatalog.h"
@@ -12,10 +12,10 @@
 #include <exception>
 
 int main(int argc, char** argv) {
-    StreamChunkSize = WindowStreamChunkSize;
+    std::int32_t chunkSize = WindowStreamChunkSize;
     int arg = 1;
     if (argc == 5 && std::strcmp(argv[1], "--chunk") == 0) {
-        StreamChunkSize = std::atoi(argv[2]);
+        chunkSize = std::atoi(argv[2]);
         arg = 3;
     }
     const THashAlgorithm* algorithm = arg + 2 == argc ? FindHashAlgorithm(argv[arg]) : nullptr;
@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        std::puts(algorithm->Class->CalcFile(argv[arg + 1], &TFormat_HEX::ClassRef).c_str());
+        std::puts(
+            CalcFileDigests({algorithm->Class}, argv[arg + 1], nullptr, chunkSize).front().c_str());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -32,46 +30,6 @@ std::string Plural(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-bool Gives(const THashAlgorithm* algorithm, const std::string& hex) {
-    return hex.size() == 2 * static_cast<std::size_t>(algorithm->Class->DigestSize);
-}
-
-// The digests of one listed file, read at most twice, each time for the
-// algorithms not yet computed.
-class TDigestCache {
-public:
-    TDigestCache(const std::string& fileName, TProgressLine& progress)
-        : FFileName(fileName), FProgress(progress) {}
-
-    // Computes the digests under algorithms in one read. Throws EInputError.
-    void Compute(const std::vector<const THashAlgorithm*>& algorithms) {
-        std::vector<const THashAlgorithm*> needed;
-        for (const THashAlgorithm* algorithm : algorithms)
-            if (!FDigests.contains(algorithm) &&
-                std::ranges::find(needed, algorithm) == needed.end())
-                needed.push_back(algorithm);
-        if (needed.empty()) return;
-        TProgressLine::TTicket ticket(FProgress, FFileName);
-        const std::vector<std::string> digests =
-            DigestFile(FFileName, ClassesOf(needed), ticket.Receiver());
-        for (std::size_t i = 0; i < needed.size(); ++i)
-            FDigests[needed[i]] = digests[i];
-    }
-
-    // The first of algorithms whose computed digest is hex, or null.
-    const THashAlgorithm* Match(const std::vector<const THashAlgorithm*>& algorithms,
-                                const std::string& hex) const {
-        for (const THashAlgorithm* algorithm : algorithms)
-            if (SameHex(FDigests.at(algorithm), hex)) return algorithm;
-        return nullptr;
-    }
-
-private:
-    const std::string& FFileName;
-    TProgressLine& FProgress;
-    std::map<const THashAlgorithm*, std::string> FDigests;
-};
-
 } // namespace
 
 // What a job of the check mode found, besides its text.
@@ -85,89 +43,69 @@ TCheckMode::TCheckItem TCheckMode::MakeItem(const TCheckLine& line,
                                             const THashAlgorithm* fileNamed) const {
     TCheckItem item;
     item.Hex = line.Hex;
-    std::vector<const THashAlgorithm*> pool;
+    const std::size_t digits = line.Hex.size();
     if (!line.Tag.empty()) {
-        pool.push_back(FindHashAlgorithm(line.Tag));
+        item.Candidates.push_back(FindHashAlgorithm(line.Tag));
         // Other tools' WHIRLPOOL is the final version of 2003; ours of that
         // name is the first of 2000. The line may mean either.
         if (SameHex(line.Tag, "Whirlpool")) // the same letters, in any case
-            if (const THashAlgorithm* final = FindHashAlgorithm("Whirlpool2003"))
-                pool.push_back(final);
+            item.Candidates.push_back(FindHashAlgorithm("Whirlpool2003"));
+        // The tag names the length too.
+        std::erase_if(item.Candidates, [&](const THashAlgorithm* algorithm) {
+            return HexDigits(*algorithm) != digits;
+        });
         // With -a, a line that names another algorithm is not one to check.
-        if (!FOptions.Algorithms.empty())
-            std::erase_if(pool, [&](const THashAlgorithm* algorithm) {
-                return std::ranges::find(FOptions.Algorithms, algorithm) ==
-                       FOptions.Algorithms.end();
+        if (!FOptions.Algorithms.empty()) {
+            const std::vector<const THashAlgorithm*> chosen =
+                ChosenAlgorithmsOfLength(FOptions, digits);
+            std::erase_if(item.Candidates, [&](const THashAlgorithm* algorithm) {
+                return std::ranges::find(chosen, algorithm) == chosen.end();
             });
+        }
     } else if (!FOptions.Algorithms.empty()) {
-        pool = FOptions.Algorithms;
-    } else if (fileNamed != nullptr && Gives(fileNamed, line.Hex)) {
-        pool.push_back(fileNamed);
+        item.Candidates = ChosenAlgorithmsOfLength(FOptions, digits);
+    } else if (const THashAlgorithm* named =
+                   fileNamed != nullptr ? NamedAlgorithmOfLength(*fileNamed, digits) : nullptr;
+               named != nullptr) {
+        item.Candidates.push_back(named);
     } else {
-        pool = AllAlgorithms();
-        item.NameOnOk = true;
+        item.Candidates = CandidateAlgorithms(digits, TCatalogScope::All);
+        item.Guessed = true;
     }
-    std::erase_if(pool,
-                  [&](const THashAlgorithm* algorithm) { return !Gives(algorithm, line.Hex); });
-    item.NameOnOk |= pool.size() > 1;
-    for (const THashAlgorithm* algorithm : pool)
-        item.Stages[algorithm->Published ? 0 : 1].push_back(algorithm);
-    if (item.Stages[0].empty()) std::swap(item.Stages[0], item.Stages[1]);
     return item;
+}
+
+bool TCheckMode::IgnoredAsMissing(const std::exception& error) const {
+    const auto* inputError = dynamic_cast<const EInputError*>(&error);
+    return FOptions.IgnoreMissing && inputError != nullptr && inputError->Error() == ENOENT;
 }
 
 TCheckMode::TCheckOutput TCheckMode::CheckGroup(const TCheckGroup& group) {
     TCheckOutput output;
     const std::string& fileName = group.FileName;
-    TDigestCache cache(fileName, FConsole.Progress());
-    // Standard input can be read only once.
-    const bool oneRead = fileName == "-";
-    std::vector<const THashAlgorithm*> firstRead;
+    // Every candidate of every line in one read: a pipe or a FIFO has no second.
+    std::vector<const THashAlgorithm*> algorithms;
+    for (const TCheckItem& item : group.Items)
+        for (const THashAlgorithm* algorithm : item.Candidates)
+            if (std::ranges::find(algorithms, algorithm) == algorithms.end())
+                algorithms.push_back(algorithm);
+    std::vector<std::string> digests;
+    try {
+        TProgressLine::TTicket ticket(FConsole.Progress(), fileName);
+        digests = DigestFile(fileName, ClassesOf(algorithms), ticket.Receiver());
+    } catch (const std::exception& error) {
+        if (IgnoredAsMissing(error)) return output;
+        for (std::size_t i = 0; i < group.Items.size(); ++i)
+            AddUnreadable(output, fileName, error.what());
+        return output;
+    }
     for (const TCheckItem& item : group.Items) {
-        firstRead.insert(firstRead.end(), item.Stages[0].begin(), item.Stages[0].end());
-        if (oneRead)
-            firstRead.insert(firstRead.end(), item.Stages[1].begin(), item.Stages[1].end());
-    }
-    std::optional<std::string> readError;
-    try {
-        cache.Compute(firstRead);
-    } catch (const std::exception& error) {
-        const auto* inputError = dynamic_cast<const EInputError*>(&error);
-        if (FOptions.IgnoreMissing && inputError != nullptr && inputError->Error() == ENOENT)
-            return output;
-        readError = error.what();
-    }
-
-    std::vector<const THashAlgorithm*> matches(group.Items.size(), nullptr);
-    std::vector<const THashAlgorithm*> secondRead;
-    if (!readError) {
-        for (std::size_t i = 0; i < group.Items.size(); ++i) {
-            const TCheckItem& item = group.Items[i];
-            matches[i] = cache.Match(item.Stages[0], item.Hex);
-            if (matches[i] == nullptr && oneRead)
-                matches[i] = cache.Match(item.Stages[1], item.Hex);
-            if (matches[i] == nullptr && !oneRead)
-                secondRead.insert(secondRead.end(), item.Stages[1].begin(), item.Stages[1].end());
-        }
-    }
-    std::optional<std::string> secondReadError;
-    try {
-        cache.Compute(secondRead);
-    } catch (const std::exception& error) {
-        secondReadError = error.what();
-    }
-
-    for (std::size_t i = 0; i < group.Items.size(); ++i) {
-        const TCheckItem& item = group.Items[i];
-        const bool readTwice = matches[i] == nullptr && !item.Stages[1].empty() && !oneRead;
-        const std::optional<std::string>& error =
-            readTwice && !readError ? secondReadError : readError;
-        if (error) {
-            AddUnreadable(output, fileName, *error);
-            continue;
-        }
-        if (readTwice) matches[i] = cache.Match(item.Stages[1], item.Hex);
-        AddResult(output, fileName, item, matches[i]);
+        const auto match =
+            std::ranges::find_if(item.Candidates, [&](const THashAlgorithm* algorithm) {
+                const auto at = std::ranges::find(algorithms, algorithm) - algorithms.begin();
+                return SameHex(digests[static_cast<std::size_t>(at)], item.Hex);
+            });
+        AddResult(output, fileName, item, match != item.Candidates.end() ? *match : nullptr);
     }
     return output;
 }
@@ -184,13 +122,11 @@ TCheckMode::TCheckOutput TCheckMode::CheckGroupsInLanes(const std::vector<TCheck
         const TCheckItem& item = groups[i].Items.front();
         try {
             if (digests[i].Error) std::rethrow_exception(digests[i].Error);
-            const THashAlgorithm* algorithm = item.Stages[0].front();
+            const THashAlgorithm* algorithm = item.Candidates.front();
             AddResult(output, fileNames[i], item,
                       SameHex(digests[i].Digest, item.Hex) ? algorithm : nullptr);
         } catch (const std::exception& error) {
-            const auto* inputError = dynamic_cast<const EInputError*>(&error);
-            if (FOptions.IgnoreMissing && inputError != nullptr && inputError->Error() == ENOENT)
-                continue;
+            if (IgnoredAsMissing(error)) continue;
             AddUnreadable(output, fileNames[i], error.what());
         }
     }
@@ -204,8 +140,15 @@ void TCheckMode::AddResult(TCheckOutput& output, const std::string& fileName,
         (match != nullptr && FOptions.Verbosity == TVerbosity::Quiet))
         return;
     std::string result = match == nullptr ? "FAILED" : "OK";
-    if (match != nullptr && item.NameOnOk) result += std::string(" (") + match->Name + ")";
+    if (match != nullptr && (item.Guessed || item.Candidates.size() > 1))
+        result += std::string(" (") + match->Name + ")";
     output.Out(FormatResultLine(fileName, result));
+    if (match == nullptr && item.Guessed)
+        if (const std::string hint =
+                OtherAlgorithmsHint(item.Candidates, item.Hex.size(),
+                                    {"name it with -a to try it", "name one with -a to try it"});
+            !hint.empty())
+            output.Err(QuoteName(fileName) + ": " + hint);
 }
 
 void TCheckMode::AddUnreadable(TCheckOutput& output, const std::string& fileName,
@@ -243,9 +186,13 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
         tally.Mismatched += output.Mismatched;
         tally.Unreadable += output.Unreadable;
     });
-    const std::string algorithmWord =
-        FOptions.Algorithms.size() == 1 ? std::string(FOptions.Algorithms[0]->Name) + " " : "";
     const THashAlgorithm* fileNamed = fromStdin ? nullptr : AlgorithmOfChecksumFile(sumFile);
+    // The algorithm of the lines, as the *sum tools name it in their complaints.
+    const THashAlgorithm* linesNamed = FOptions.Algorithms.size() == 1 ? FOptions.Algorithms[0]
+                                       : FOptions.Algorithms.empty()   ? fileNamed
+                                                                       : nullptr;
+    const std::string algorithmWord =
+        linesNamed != nullptr ? std::string(linesNamed->Name) + " " : "";
     const std::size_t maxGroupSize = AllAlgorithms().size();
     TCheckGroup group;
     // Files in a row checked under one algorithm with lanes share the lanes of a job.
@@ -265,8 +212,8 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
         const TLaneAlgorithm* lanes = nullptr;
         if (const TCheckItem& item = group.Items.front();
             FOptions.Lanes && group.Items.size() == 1 && group.FileName != "-" &&
-            item.Stages[0].size() == 1 && item.Stages[1].empty())
-            lanes = FindLaneAlgorithm(*item.Stages[0].front()->Class);
+            item.Candidates.size() == 1)
+            lanes = FindLaneAlgorithm(*item.Candidates.front()->Class);
         if (lanes != laneRunAlgorithm) flushLaneRun();
         if (lanes != nullptr) {
             laneRunAlgorithm = lanes;
@@ -302,7 +249,8 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
         if (line.Kind == TCheckLineKind::Malformed || (fromStdin && line.FileName == "-"))
             return reportLine(tally.Misformatted, lineNumber, misformatted);
         TCheckItem item = MakeItem(line, fileNamed);
-        if (item.Stages[0].empty()) return reportLine(tally.Misformatted, lineNumber, misformatted);
+        if (item.Candidates.empty())
+            return reportLine(tally.Misformatted, lineNumber, misformatted);
         tally.ProperlyFormatted = true;
         // One read serves all lines of a file in a row, up to one per algorithm.
         if (group.FileName != line.FileName || group.Items.size() == maxGroupSize) flushGroup();

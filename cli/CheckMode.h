@@ -20,13 +20,13 @@ public:
 
 private:
     // A line of the checksum file: its checksum and the algorithms it may be
-    // under, tried in two stages: those that publishers use on a first read
-    // of the file, the legacy ones on a second only when none of the first
-    // matched (either stage may be empty).
+    // under, all computed in the one read of its file.
     struct TCheckItem {
-        std::vector<const THashAlgorithm*> Stages[2];
+        std::vector<const THashAlgorithm*> Candidates;
         std::string Hex;
-        bool NameOnOk = false; // the OK line names the algorithm that matched
+        // No tag, -a or checksum file's name named the algorithm: its OK names
+        // the one that matched, and a FAILED names the other rows of its length.
+        bool Guessed = false;
     };
     // Consecutive lines for the same file.
     struct TCheckGroup {
@@ -46,8 +46,10 @@ private:
     // A line whose file could not be read.
     void AddUnreadable(TCheckOutput& output, const std::string& fileName,
                        const std::string& error) const;
-    // The item for a checksum line, with no candidates when no algorithm can
-    // have given it. fileNamed is the algorithm the checksum file's name names.
+    // Whether a file that cannot be read counts as missing for --ignore-missing.
+    bool IgnoredAsMissing(const std::exception& error) const;
+    // The item for a checksum line, with no candidates when no rule places it.
+    // fileNamed is the algorithm the checksum file's name names, or null.
     TCheckItem MakeItem(const TCheckLine& line, const THashAlgorithm* fileNamed) const;
 
     const TOptions& FOptions;

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <sys/stat.h>
 #include <system_error>
@@ -112,9 +114,26 @@ private:
     TProgressLine::TTicket FTicket;
 };
 
+bool IsOutOfMemory(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
-EInputError::EInputError(int error) : std::runtime_error(std::strerror(error)), FError(error) {}
+EInputError::EInputError(int error) : EInputError(error, std::strerror(error)) {}
+
+EInputError::EInputError(int error, const char* reason)
+    : std::runtime_error(reason), FError(error) {}
+
+EInputError EInputError::Shrank() {
+    return EInputError(0, "file shrank while being read");
+}
 
 std::size_t ReadChunkSize(std::span<const THashClass* const> classes) {
     std::size_t blocks = 1;
@@ -126,31 +145,62 @@ std::size_t ReadChunkSize(std::span<const THashClass* const> classes) {
 std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
                                     IHashProgress* progress, unsigned threads) {
-    TInputStream input(fileName);
-    if (threads > 1 && classes.size() == 1 && classes.front() == &THash_BLAKE3::ClassRef &&
-        input.Size() >= ParallelBlake3MinSize) {
-        try {
-            return {Blake3HashFileParallel(input.Handle(), static_cast<std::uint64_t>(input.Size()),
-                                           threads, &TFormat_HEX::ClassRef, progress)};
-        } catch (const std::system_error&) {
-            // No thread to be had, or a read failed: the one-thread read below
-            // starts from the beginning and reports a read error of its own.
+    // The engine's failures in vornsum's words: its stream error means that
+    // the file ended before the size it had at open.
+    try {
+        TInputStream input(fileName);
+        if (threads > 1 && classes.size() == 1 && classes.front() == &THash_BLAKE3::ClassRef &&
+            input.Size() >= ParallelBlake3MinSize) {
+            try {
+                return {Blake3HashFileParallel(input.Handle(),
+                                               static_cast<std::uint64_t>(input.Size()), threads,
+                                               &TFormat_HEX::ClassRef, progress)};
+            } catch (const std::system_error&) {
+                // No thread to be had, or a read failed: the one-thread read below
+                // starts from the beginning and reports a read error of its own.
+            }
         }
+        return CalcStreamDigests(classes, input, TStreamReadMode::ToEnd,
+                                 static_cast<std::int32_t>(ReadChunkSize(classes)),
+                                 &TFormat_HEX::ClassRef, progress, TStreamReading::AheadOnThread);
+    } catch (const EReadError&) {
+        throw EInputError::Shrank();
+    } catch (const std::bad_alloc&) {
+        throw EInputError(ENOMEM);
     }
-    return CalcStreamDigests(classes, input, TStreamReadMode::ToEnd,
-                             static_cast<std::int32_t>(ReadChunkSize(classes)),
-                             &TFormat_HEX::ClassRef, progress, TStreamReading::AheadOnThread);
 }
 
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
                                             const TLaneAlgorithm& algorithm,
                                             TProgressLine& progressLine) {
-    return CalcLaneDigests(
-        algorithm, fileNames.size(),
-        [&](std::size_t index) {
-            return std::make_unique<TTrackedInput>(fileNames[index], progressLine);
-        },
-        LaneChunkSize, &TFormat_HEX::ClassRef);
+    std::vector<TLaneDigest> digests(fileNames.size());
+    try {
+        digests = CalcLaneDigests(
+            algorithm, fileNames.size(),
+            [&](std::size_t index) {
+                return std::make_unique<TTrackedInput>(fileNames[index], progressLine);
+            },
+            LaneChunkSize, &TFormat_HEX::ClassRef);
+    } catch (const std::bad_alloc&) {
+        // Not one lane: every file is read as one stream below.
+        for (TLaneDigest& digest : digests)
+            digest.Error = std::make_exception_ptr(std::bad_alloc());
+    }
+    const THashClass* const classes[] = {algorithm.Class};
+    for (std::size_t i = 0; i < fileNames.size(); ++i) {
+        TLaneDigest& digest = digests[i];
+        if (!digest.Error || !IsOutOfMemory(digest.Error)) continue;
+        try {
+            TProgressLine::TTicket ticket(progressLine, fileNames[i]);
+            digest.Digest = DigestFile(fileNames[i], classes, ticket.Receiver()).front();
+            digest.Error = nullptr;
+        } catch (const std::bad_alloc&) {
+            digest.Error = std::make_exception_ptr(EInputError(ENOMEM));
+        } catch (...) {
+            digest.Error = std::current_exception();
+        }
+    }
+    return digests;
 }
 
 std::vector<const THashClass*> ClassesOf(const std::vector<const THashAlgorithm*>& algorithms) {

@@ -11,14 +11,19 @@
 #include <string>
 #include <vector>
 
-// Why an input could not be read, in the system's words (strerror).
+// Why an input could not be read, in the system's words (strerror), or
+// "file shrank while being read".
 class EInputError : public std::runtime_error {
 public:
     explicit EInputError(int error);
-    // The errno value; ENOENT tells a missing file.
+    // The file ended before the size it had at open.
+    static EInputError Shrank();
+    // The errno value; ENOENT tells a missing file; 0 for a file that shrank.
     int Error() const { return FError; }
 
 private:
+    EInputError(int error, const char* reason);
+
     int FError;
 };
 
@@ -29,7 +34,7 @@ private:
 // input's length is unknown, and (0, size, size) at the end, size then being
 // what was read. A large regular file under BLAKE3 alone is hashed by up to
 // threads threads (BLAKE3's tree); the other inputs by the calling thread.
-// Throws EInputError.
+// Throws EInputError, also for memory that cannot be had (ENOMEM).
 std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
                                     IHashProgress* progress = nullptr, unsigned threads = 1);
@@ -37,7 +42,9 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 // The upper-case hexadecimal digests of fileNames (none of them "-") under
 // algorithm, hashed side by side in its lanes, each with its EInputError when
 // it could not be read; the same digests and errors as DigestFile gives. Each
-// file is on the progress line while its lane reads it.
+// file is on the progress line while its lane reads it. Where memory is
+// short the lanes are fewer, and a file that no lane can take, or whose own
+// memory fails, is read as one stream (DigestFile) instead.
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
                                             const TLaneAlgorithm& algorithm,
                                             TProgressLine& progressLine);

@@ -7,24 +7,88 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <getopt.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 constexpr unsigned MaxJobs = 256;
+
+// A thread's stack where the address space is limited: a few times what the
+// deepest of vornsum's threads needs.
+constexpr std::size_t LimitedThreadStackSize = 256 * 1024;
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The edits that turn a into b, in any letter case: inserting, deleting or
+// replacing a character, or swapping two neighbours (optimal string alignment).
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const bool same = LowerAscii(a[i - 1]) == LowerAscii(b[j - 1]);
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + !same});
+            if (i > 1 && j > 1 && LowerAscii(a[i - 1]) == LowerAscii(b[j - 2]) &&
+                LowerAscii(a[i - 2]) == LowerAscii(b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The names nearest to an unknown one, one per algorithm, as "A, B or C";
+// empty when none is near enough to be a slip of the fingers.
+std::string NearestNames(std::string_view unknown) {
+    std::size_t best = std::max<std::size_t>(1, unknown.size() / 3);
+    std::vector<std::string_view> nearest;
+    for (const THashAlgorithm* algorithm : AllAlgorithms()) {
+        std::string_view closest;
+        std::size_t distance = best + 1;
+        for (std::string_view name : AlgorithmNames(*algorithm))
+            if (const std::size_t d = EditDistance(unknown, name); d < distance) {
+                distance = d;
+                closest = name;
+            }
+        if (distance < best) nearest.clear();
+        if (distance <= best) {
+            best = distance;
+            nearest.push_back(closest);
+        }
+    }
+    std::string names;
+    for (std::size_t i = 0; i < nearest.size(); ++i) {
+        if (i > 0) names += i + 1 == nearest.size() ? " or " : ", ";
+        names += nearest[i];
+    }
+    return names;
+}
 
 void AddAlgorithms(TOptions& options, std::string_view list) {
     while (true) {
         const std::size_t comma = list.find(',');
         const std::string_view name = list.substr(0, comma);
         const THashAlgorithm* algorithm = FindHashAlgorithm(name);
-        if (algorithm == nullptr)
-            throw TUsageError{"unknown algorithm '" + std::string(name) +
-                              "' (vornsum --list shows the names)"};
+        if (algorithm == nullptr) {
+            std::string message = "unknown algorithm '" + std::string(name) + "'";
+            if (const std::string nearest = NearestNames(name); !nearest.empty())
+                message.append(": did you mean ").append(nearest).append("?");
+            else
+                message += " (vornsum --list shows the names)";
+            throw TUsageError{message};
+        }
         if (std::ranges::find(options.Algorithms, algorithm) == options.Algorithms.end())
             options.Algorithms.push_back(algorithm);
         if (comma == std::string_view::npos) return;
@@ -180,8 +244,9 @@ TOptions ParseOptions(int argc, char** argv) {
                           " option is meaningful only when printing checksums"};
     if (options.All && !options.Algorithms.empty())
         throw TUsageError{"give either -a or --all, not both"};
-    if (options.All && modes > 0)
-        throw TUsageError{"the --all option is meaningful only when printing checksums"};
+    if (options.All && modes > 0 && !options.Identify)
+        throw TUsageError{
+            "the --all option is meaningful only when printing checksums or with --identify"};
     if (options.Expect) {
         if (options.Algorithms.size() != 1)
             throw TUsageError{"--expect needs exactly one algorithm (-a NAME)"};
@@ -189,22 +254,19 @@ TOptions ParseOptions(int argc, char** argv) {
     }
     if ((options.Expect || options.Identify) && options.Files.size() > 1)
         throw TUsageError{"--expect and --identify take one file"};
+    // As b3sum hashes with its own algorithm, vornsum hashes with the one
+    // publishers print most.
     if (modes == 0 && !options.All && options.Algorithms.empty())
-        throw TUsageError{"no algorithm given; name one with -a NAME, or use --all"};
+        options.Algorithms = {FindHashAlgorithm("SHA256")};
     if (options.Identify) {
         const std::string_view checksum = TrimChecksum(*options.Identify);
         if (!IsHexText(checksum))
             throw TUsageError{QuoteName(checksum) + " is not a hexadecimal checksum"};
-        const std::vector<const THashAlgorithm*> candidates =
-            options.Algorithms.empty() ? AllAlgorithms() : options.Algorithms;
-        if (std::ranges::none_of(candidates, [&](const THashAlgorithm* algorithm) {
-                return checksum.size() ==
-                       2 * static_cast<std::size_t>(algorithm->Class->DigestSize);
-            }))
+        if (IdentifyCandidates(options, checksum.size()).empty())
             throw TUsageError{"no algorithm gives a checksum of " +
                               std::to_string(checksum.size()) + " hexadecimal digits"};
     }
-    if (options.All) options.Algorithms = AllAlgorithms();
+    if (options.All && modes == 0) options.Algorithms = AllAlgorithms();
     if (options.TextMode && TaggedOutput(options))
         throw TUsageError{options.Tag ? "--tag does not support --text mode"
                                       : "--text mode writes untagged lines, which take one "
@@ -241,6 +303,36 @@ void FitJobsToOpenFileLimit(TOptions& options) {
     }
 }
 
+void FitToAddressSpaceLimit(TOptions& options) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    // Each thread's own malloc arena would reserve 64 MiB of address space,
+    // and its default stack takes 8 MiB: one arena for all, and small stacks.
+    ::mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t attributes;
+    if (::pthread_attr_init(&attributes) == 0) {
+        if (::pthread_attr_setstacksize(&attributes, LimitedThreadStackSize) == 0)
+            ::pthread_setattr_default_np(&attributes);
+        ::pthread_attr_destroy(&attributes);
+    }
+    // A job's thread, the chunks it reads into (16 lanes of 64 KiB, or 256
+    // KiB and three more read ahead on a thread of its own) and room besides.
+    constexpr long JobAddressSpace = 4L << 20;
+    constexpr long LaneJobAddressSpace = 2 * JobAddressSpace;
+    // The program's libraries and heap grow somewhat from here.
+    constexpr long Reserve = 8L << 20;
+    long used = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &used) == 1) used *= ::sysconf(_SC_PAGESIZE);
+        std::fclose(statm);
+    }
+    const long room =
+        static_cast<long>(std::min<rlim_t>(limit.rlim_cur, LONG_MAX)) - used - Reserve;
+    if (room < LaneJobAddressSpace) options.Lanes = false;
+    const long perJob = options.Lanes ? LaneJobAddressSpace : JobAddressSpace;
+    options.Jobs = static_cast<unsigned>(std::clamp<long>(room / perJob, 1, options.Jobs));
+}
+
 std::vector<const THashAlgorithm*> AllAlgorithms() {
     std::vector<const THashAlgorithm*> rows;
     for (const THashAlgorithm& row : HashAlgorithms)
@@ -254,9 +346,31 @@ bool TaggedOutput(const TOptions& options) {
     return options.Tag || options.Algorithms.size() > 1;
 }
 
-std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms) {
-    std::string names;
-    for (const THashAlgorithm* algorithm : algorithms)
-        names += (names.empty() ? "" : ", ") + std::string(algorithm->Name);
-    return names;
+std::vector<const THashAlgorithm*> ChosenAlgorithmsOfLength(const TOptions& options,
+                                                            std::size_t hexDigits) {
+    std::vector<const THashAlgorithm*> candidates;
+    for (const THashAlgorithm* algorithm : options.Algorithms)
+        if (const THashAlgorithm* row = NamedAlgorithmOfLength(*algorithm, hexDigits);
+            row != nullptr && std::ranges::find(candidates, row) == candidates.end())
+            candidates.push_back(row);
+    return candidates;
+}
+
+std::vector<const THashAlgorithm*> IdentifyCandidates(const TOptions& options,
+                                                      std::size_t hexDigits) {
+    if (options.All) return AlgorithmsOfLength(hexDigits, TCatalogScope::All);
+    if (options.Algorithms.empty()) return CandidateAlgorithms(hexDigits, TCatalogScope::All);
+    return ChosenAlgorithmsOfLength(options, hexDigits);
+}
+
+std::string OtherAlgorithmsHint(const std::vector<const THashAlgorithm*>& tried,
+                                std::size_t hexDigits, const THowToTry& howToTry) {
+    std::vector<const THashAlgorithm*> others = AlgorithmsOfLength(hexDigits, TCatalogScope::All);
+    std::erase_if(others, [&](const THashAlgorithm* algorithm) {
+        return std::ranges::find(tried, algorithm) != tried.end();
+    });
+    if (others.empty()) return {};
+    return AlsoGiveDigits(others, hexDigits)
+        .append(": ")
+        .append(others.size() == 1 ? howToTry.One : howToTry.Several);
 }

@@ -27,8 +27,9 @@ enum class TVerbosity {
 };
 
 struct TOptions {
-    std::vector<const THashAlgorithm*> Algorithms; // from -a, in the given order
-    bool All = false;
+    // From -a, in the given order; SHA256 when printing checksums without -a.
+    std::vector<const THashAlgorithm*> Algorithms;
+    bool All = false;      // --all; with --identify, the legacy algorithms are tried too
     bool Tag = false;      // --tag; several algorithms are written tagged in any case
     bool Binary = false;   // -b: "HEX *FILE"; the last of -b and -t holds
     bool TextMode = false; // -t given last: the two blanks, no tagged lines
@@ -55,6 +56,12 @@ struct TOptions {
 // too. At least one job.
 void FitJobsToOpenFileLimit(TOptions& options);
 
+// Fewer jobs, and no lanes, where the limit on address space (ulimit -v) asks
+// for it, judged from what the program takes now; besides, the threads
+// started later get small stacks, and all threads share one malloc arena.
+// At least one job.
+void FitToAddressSpaceLimit(TOptions& options);
+
 // The options of the command line argv[0..argc), in the manner of
 // getopt_long, which may reorder argv's entries. Throws TUsageError.
 TOptions ParseOptions(int argc, char** argv);
@@ -66,5 +73,25 @@ std::vector<const THashAlgorithm*> AllAlgorithms();
 // --tag, and whenever there are several algorithms.
 bool TaggedOutput(const TOptions& options);
 
-// The algorithms' names, separated by ", ".
-std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms);
+// The algorithms of -a whose checksums have hexDigits digits; BLAKE2b, whose
+// length b2sum -l chooses, at that length.
+std::vector<const THashAlgorithm*> ChosenAlgorithmsOfLength(const TOptions& options,
+                                                            std::size_t hexDigits);
+
+// The algorithms that --identify tries on a checksum of hexDigits digits:
+// those of -a that give that many, else its candidates, or with --all every
+// algorithm of that length.
+std::vector<const THashAlgorithm*> IdentifyCandidates(const TOptions& options,
+                                                      std::size_t hexDigits);
+
+// How to try the algorithms a hint names: one of them, or one of several.
+struct THowToTry {
+    std::string_view One;
+    std::string_view Several;
+};
+
+// "A, B and C also give N digits: " and how to try them, naming the
+// algorithms of that length beside those tried, for a checksum whose
+// algorithm was guessed; empty when there are none.
+std::string OtherAlgorithmsHint(const std::vector<const THashAlgorithm*>& tried,
+                                std::size_t hexDigits, const THowToTry& howToTry);

@@ -9,8 +9,6 @@
 #include <functional>
 #include <future>
 #include <mutex>
-#include <stdexcept>
-#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -24,17 +22,14 @@ public:
     // onResult gets every result in submission order; onIdle runs every
     // IdlePeriod while the caller waits for the next one. When the system
     // starts fewer threads than workers, the jobs share those it started;
-    // when it starts none, a std::runtime_error says so.
+    // when it starts none, the calling thread runs each job as it is submitted.
     TOrderedJobs(unsigned workers, THandler onResult, TIdle onIdle)
         : FOnResult(std::move(onResult)), FOnIdle(std::move(onIdle)),
           FLimit(4 * std::max(workers, 1u)) {
         for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
             try {
                 FWorkers.emplace_back([this](std::stop_token stop) { Work(stop); });
-            } catch (const std::system_error& error) {
-                if (FWorkers.empty())
-                    throw std::runtime_error(std::string("cannot start a worker thread: ") +
-                                             error.code().message());
+            } catch (const std::system_error&) {
                 break;
             }
         }
@@ -52,6 +47,10 @@ public:
     void Submit(TJob job) {
         std::packaged_task<TResult()> task(std::move(job));
         Enqueue(task.get_future());
+        if (FWorkers.empty()) {
+            task();
+            return;
+        }
         {
             std::lock_guard lock(FMutex);
             FQueue.push_back(std::move(task));

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,19 +21,22 @@ constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
 void PrintUsage() {
-    std::printf("Usage: vornsum -a NAME[,NAME...] [OPTION]... [FILE]...\n"
+    std::printf("Usage: vornsum [-a NAME[,NAME...]] [OPTION]... [FILE]...\n"
                 "  or:  vornsum --all [OPTION]... [FILE]...\n"
                 "  or:  vornsum -c [OPTION]... [SUMFILE]...\n"
                 "  or:  vornsum -a NAME --expect CHECKSUM [FILE]\n"
-                "  or:  vornsum --identify CHECKSUM [FILE]\n"
+                "  or:  vornsum --identify CHECKSUM [--all] [FILE]\n"
                 "  or:  vornsum --list\n"
                 "Print or check checksums with the hash algorithms of the " VORN_PRODUCT_TITLE ".\n"
-                "With no FILE, or when FILE is -, read standard input.\n"
+                "With no FILE, or when FILE is -, read standard input. With no -a, hash with\n"
+                "SHA256.\n"
                 "\n"
                 "  -a, --algorithm=NAME[,NAME...]  the algorithms to use, in any letter case:\n"
                 "                          ours, or those of coreutils, OpenSSL and RHash\n"
-                "                          (see --list); several are computed in one read\n"
-                "      --all               use every algorithm\n"
+                "                          (see --list); several are computed in one read;\n"
+                "                          SHA256 when none is given\n"
+                "      --all               use every algorithm; with --identify, every one\n"
+                "                          of CHECKSUM's length\n"
                 "  -b, --binary            print 'HEX *FILE' (the bytes read are the same)\n"
                 "  -t, --text              print 'HEX  FILE' (the default)\n"
                 "      --tag               print 'NAME (FILE) = HEX' lines (BSD style);\n"
@@ -54,8 +58,11 @@ void PrintUsage() {
                 "One file:\n"
                 "      --expect=CHECKSUM   compare FILE's checksum under the one algorithm of -a\n"
                 "                          with CHECKSUM and print 'FILE: OK' or 'FILE: FAILED'\n"
-                "      --identify=CHECKSUM  name the algorithms (those of -a, or all) that give\n"
-                "                          CHECKSUM for FILE\n"
+                "      --identify=CHECKSUM  name the algorithms that give CHECKSUM for FILE:\n"
+                "                          those of -a; else those publishers use (MD5, SHA-1,\n"
+                "                          SHA-2, SHA-3, BLAKE2, BLAKE3), or every algorithm\n"
+                "                          of CHECKSUM's length where none of them has it;\n"
+                "                          with --all, every algorithm of that length\n"
                 "\n"
                 "      --list              list the algorithms, their sizes and other names\n"
                 "  -h, --help              display this help and exit\n"
@@ -67,11 +74,14 @@ void PrintUsage() {
                 "A SUMFILE line is 'HEX  FILE', 'HEX *FILE' or 'NAME (FILE) = HEX'. In the\n"
                 "last form NAME chooses the algorithm. In the others the algorithm is that of\n"
                 "-a; else the one the SUMFILE's name names (SHA256SUMS, sha512sums.txt,\n"
-                "x.iso.md5, B2SUMS, ...); else every algorithm with the checksum's length is\n"
-                "tried, and 'FILE: OK (NAME)' names the one that matched. Trying several\n"
-                "guards against damage as well as one does; against deliberate forgery the\n"
-                "weakest of them counts, so name the algorithm with -a where that matters.\n"
-                "With -a, a line that names another algorithm is improperly formatted.\n"
+                "x.iso.md5, B2SUMS, ...; BLAKE2b of the line's length in B2SUMS, as b2sum\n"
+                "-l writes them); else the algorithms publishers use that give the line's\n"
+                "length, or every algorithm of that length where none of them does, and\n"
+                "'FILE: OK (NAME)' names the one that matched. Each listed file is read\n"
+                "once. A FAILED line whose algorithm was guessed is followed, on standard\n"
+                "error, by the legacy algorithms that also give its length (MD4, RipeMD,\n"
+                "...): name one with -a, or in a tag line, to check under it. With -a, a\n"
+                "line that names another algorithm is improperly formatted.\n"
                 "\n"
                 "A file name holding a backslash or a line break is written escaped, on a\n"
                 "line that starts with a backslash, as coreutils does.\n"
@@ -88,9 +98,10 @@ void PrintVersion() {
 void PrintList() {
     std::printf("%-14s%7s%7s  %-10s%s\n", "Algorithm", "Digest", "Block", "Path", "Also accepted");
     for (const THashAlgorithm* row : AllAlgorithms()) {
+        const std::vector<std::string_view> names = AlgorithmNames(*row);
         std::string aliases;
-        for (const char* c = row->Aliases; *c != '\0'; ++c)
-            aliases += *c == ' ' ? std::string(", ") : std::string(1, *c);
+        for (const std::string_view name : std::span(names).subspan(1))
+            aliases.append(aliases.empty() ? "" : ", ").append(name);
         std::printf("%-14s%7d%7d  %-*s%s\n", row->Name, static_cast<int>(row->Class->DigestSize),
                     static_cast<int>(row->Class->BlockSize), aliases.empty() ? 0 : 10,
                     row->Class->CpuPath(), aliases.c_str());
@@ -100,7 +111,8 @@ void PrintList() {
                 "plain C++ one everywhere).\n"
                 "Whirlpool is the first version of 2000, as in the window's list. The\n"
                 "WHIRLPOOL of RHash and OpenSSL is the final version of 2003, Whirlpool2003\n"
-                "here; a WHIRLPOOL tag line is checked under both.\n");
+                "here; a WHIRLPOOL tag line is checked under both. BLAKE2b-8, BLAKE2b-16,\n"
+                "..., BLAKE2b-512 are BLAKE2b of every length that b2sum -l takes.\n");
 }
 
 std::string LowerCase(std::string hex) {
@@ -268,11 +280,8 @@ int TVornsum::Identify() {
     const std::string_view checksum = TrimChecksum(*FOptions.Identify);
     TOutput output;
     // The options made sure that some algorithm gives a checksum of this length.
-    std::vector<const THashAlgorithm*> candidates;
-    for (const THashAlgorithm* algorithm :
-         FOptions.Algorithms.empty() ? AllAlgorithms() : FOptions.Algorithms)
-        if (checksum.size() == 2 * static_cast<std::size_t>(algorithm->Class->DigestSize))
-            candidates.push_back(algorithm);
+    const std::vector<const THashAlgorithm*> candidates =
+        IdentifyCandidates(FOptions, checksum.size());
     int matches = 0;
     try {
         const std::vector<std::string> digests = DigestOne(fileName, candidates);
@@ -281,8 +290,15 @@ int TVornsum::Identify() {
             output.Out(FormatResultLine(fileName, candidates[i]->Name));
             ++matches;
         }
-        if (matches == 0)
+        if (matches == 0) {
             output.Out(FormatResultLine(fileName, "no match among " + JoinNames(candidates)));
+            if (FOptions.Algorithms.empty())
+                if (const std::string hint =
+                        OtherAlgorithmsHint(candidates, checksum.size(),
+                                            {"add --all to try it", "add --all to try them"});
+                    !hint.empty())
+                    output.Err(hint);
+        }
     } catch (const std::exception& error) {
         output.Err(QuoteName(fileName) + ": " + error.what());
     }
@@ -311,6 +327,7 @@ int main(int argc, char** argv) {
     } else {
         try {
             FitJobsToOpenFileLimit(options);
+            FitToAddressSpaceLimit(options);
             TVornsum vornsum(std::move(options));
             status = vornsum.Run();
         } catch (const std::exception& error) {

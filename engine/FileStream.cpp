@@ -18,6 +18,9 @@ namespace {
 
 EReadError::EReadError() : EStreamError("Stream-Lesefehler") {}
 
+EReadError::EReadError(int error)
+    : EStreamError(std::string("Stream-Lesefehler: ") + std::strerror(error)) {}
+
 void TStream::ReadBuffer(void* buffer, std::int64_t count) {
     // Fewer bytes, because the stream ended first, are as much a read error as an I/O error.
     if (Read(buffer, count) != count) throw EReadError();
@@ -66,7 +69,7 @@ std::int64_t TFileStream::Size() {
 }
 
 void TFileStream::SetPosition(std::int64_t position) {
-    if (::lseek(FHandle, position, SEEK_SET) < 0) throw EReadError();
+    if (::lseek(FHandle, position, SEEK_SET) < 0) throw EReadError(errno);
     FPosition = position;
 }
 
@@ -76,7 +79,7 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
     while (total < count) {
         const ssize_t got = ::read(FHandle, to + total, static_cast<std::size_t>(count - total));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw EReadError();
+        if (got < 0) throw EReadError(errno);
         if (got == 0) break;
         total += got;
         FPosition += got;

@@ -16,10 +16,13 @@ public:
     using EStreamError::EStreamError;
 };
 
-// "Stream-Lesefehler": fewer bytes arrived than were asked for.
+// "Stream-Lesefehler": fewer bytes arrived than were asked for. A read the
+// system refused adds its reason: "Stream-Lesefehler: Input/output error".
 class EReadError : public EStreamError {
 public:
     EReadError();
+    // error: the errno value of the failed read.
+    explicit EReadError(int error);
 };
 
 class TStream {
@@ -48,7 +51,7 @@ public:
     std::int64_t Size() override;
     std::int64_t Position() override { return FPosition; }
     void SetPosition(std::int64_t position) override;
-    // An I/O error throws EReadError.
+    // An I/O error throws EReadError with the system's reason.
     std::int64_t Read(void* buffer, std::int64_t count) override;
 
 private:

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <string>
 
 const std::array<THashAlgorithm, 25> HashAlgorithms = {{
     {"MD2", &THash_MD2::ClassRef},
@@ -71,13 +73,21 @@ bool SameLetters(std::string_view a, std::string_view b) {
 }
 
 bool HasName(const THashAlgorithm& algorithm, std::string_view name) {
-    if (SameLetters(algorithm.Name, name)) return true;
-    for (std::string_view aliases = algorithm.Aliases; !aliases.empty();) {
-        const std::size_t blank = aliases.find(' ');
-        if (SameLetters(aliases.substr(0, blank), name)) return true;
-        aliases.remove_prefix(blank == std::string_view::npos ? aliases.size() : blank + 1);
-    }
-    return false;
+    return std::ranges::any_of(AlgorithmNames(algorithm),
+                               [&](std::string_view each) { return SameLetters(each, name); });
+}
+
+// The N of "BLAKE2b-N" in any letter case, written as b2sum writes it (no
+// sign, no leading zero), or 0.
+int BLAKE2bBits(std::string_view name) {
+    constexpr std::string_view Prefix = "BLAKE2b-";
+    if (name.size() <= Prefix.size() || !SameLetters(name.substr(0, Prefix.size()), Prefix))
+        return 0;
+    const std::string_view number = name.substr(Prefix.size());
+    if (number.front() == '0') return 0;
+    int bits = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), bits);
+    return error == std::errc() && end == number.data() + number.size() ? bits : 0;
 }
 
 } // namespace
@@ -88,7 +98,17 @@ const THashAlgorithm* FindHashAlgorithm(std::string_view name) {
         if (HasName(algorithm, name)) return &algorithm;
     for (const THashAlgorithm& algorithm : ModernHashAlgorithms)
         if (HasName(algorithm, name)) return &algorithm;
-    return nullptr;
+    return BLAKE2bAlgorithm(BLAKE2bBits(name));
+}
+
+std::vector<std::string_view> AlgorithmNames(const THashAlgorithm& algorithm) {
+    std::vector<std::string_view> names = {algorithm.Name};
+    for (std::string_view aliases = algorithm.Aliases; !aliases.empty();) {
+        const std::size_t blank = aliases.find(' ');
+        names.push_back(aliases.substr(0, blank));
+        aliases.remove_prefix(blank == std::string_view::npos ? aliases.size() : blank + 1);
+    }
+    return names;
 }
 
 std::size_t HexDigits(const THashAlgorithm& algorithm) {
@@ -110,4 +130,49 @@ std::vector<const THashAlgorithm*> CandidateAlgorithms(std::size_t hexDigits, TC
     if (std::ranges::any_of(rows, [](const THashAlgorithm* row) { return row->Published; }))
         std::erase_if(rows, [](const THashAlgorithm* row) { return !row->Published; });
     return rows;
+}
+
+const THashAlgorithm* BLAKE2bAlgorithm(int bits) {
+    const THashClass* blake2b = BLAKE2bClassForBits(bits);
+    if (blake2b == nullptr) return nullptr;
+    for (const THashAlgorithm& algorithm : ModernHashAlgorithms)
+        if (algorithm.Class == blake2b) return &algorithm;
+    constexpr int Lengths = 64;
+    struct TRows {
+        std::array<std::string, Lengths> Names;
+        std::array<THashAlgorithm, Lengths> Rows{};
+    };
+    static const TRows rows = [] {
+        TRows made;
+        for (int i = 0; i < Lengths; ++i) {
+            made.Names[i] = "BLAKE2b-" + std::to_string(8 * (i + 1));
+            made.Rows[i] = {made.Names[i].c_str(), BLAKE2bClassForBits(8 * (i + 1)), "", true};
+        }
+        return made;
+    }();
+    return &rows.Rows[static_cast<std::size_t>(bits / 8 - 1)];
+}
+
+const THashAlgorithm* NamedAlgorithmOfLength(const THashAlgorithm& named, std::size_t hexDigits) {
+    if (HexDigits(named) == hexDigits) return &named;
+    if (named.Class == &THash_BLAKE2b::ClassRef && hexDigits % 2 == 0 && hexDigits <= 128)
+        return BLAKE2bAlgorithm(static_cast<int>(4 * hexDigits));
+    return nullptr;
+}
+
+std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms) {
+    std::string names;
+    for (std::size_t i = 0; i < algorithms.size(); ++i) {
+        if (i > 0) names += i + 1 == algorithms.size() ? " and " : ", ";
+        names += algorithms[i]->Name;
+    }
+    return names;
+}
+
+std::string AlsoGiveDigits(const std::vector<const THashAlgorithm*>& algorithms,
+                           std::size_t hexDigits) {
+    return JoinNames(algorithms)
+        .append(algorithms.size() == 1 ? " also gives " : " also give ")
+        .append(std::to_string(hexDigits))
+        .append(" digits");
 }

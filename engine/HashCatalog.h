@@ -6,6 +6,7 @@
 #include "EngineHash.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,12 +29,22 @@ extern const std::array<THashAlgorithm, 25> HashAlgorithms;
 extern const std::vector<THashAlgorithm> ModernHashAlgorithms;
 
 // The row of either catalog whose display name or one of whose aliases
-// equals name without regard to case, or null. "Whirlpool" is the first
-// version of 2000, as in the window's list.
+// equals name without regard to case, or null; "BLAKE2b-N" also finds
+// BLAKE2bAlgorithm(N). "Whirlpool" is the first version of 2000, as in the
+// window's list.
 const THashAlgorithm* FindHashAlgorithm(std::string_view name);
+
+// Every name a row goes by: its display name, then its aliases.
+std::vector<std::string_view> AlgorithmNames(const THashAlgorithm& algorithm);
 
 // The number of hexadecimal digits of the algorithm's checksums.
 std::size_t HexDigits(const THashAlgorithm& algorithm);
+
+// The rows' names: "A", "A and B", "A, B and C".
+std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms);
+// "A also gives N digits", "A and B also give N digits".
+std::string AlsoGiveDigits(const std::vector<const THashAlgorithm*>& algorithms,
+                           std::size_t hexDigits);
 
 // The rows a search looks at: the window's 25, or those and the modern rows.
 enum class TCatalogScope { WindowList, All };
@@ -48,3 +59,15 @@ std::vector<const THashAlgorithm*> AlgorithmsOfLength(std::size_t hexDigits, TCa
 // row is never guessed beside a published one: a mismatch of the published
 // row is the verdict.
 std::vector<const THashAlgorithm*> CandidateAlgorithms(std::size_t hexDigits, TCatalogScope scope);
+
+// BLAKE2b with a digest of bits bits, for every length that b2sum -l takes
+// (8, 16, ..., 512): the row of ModernHashAlgorithms where there is one, else
+// a row of its own named "BLAKE2b-N". Those rows are in no list: only their
+// name leads to them, never a checksum's length. Null for other lengths.
+const THashAlgorithm* BLAKE2bAlgorithm(int bits);
+
+// The row of a checksum of hexDigits digits under an algorithm that a tag
+// line, an option or a checksum file's name did not pin to a length: named
+// itself when its checksums have that length; for BLAKE2b, whose length
+// b2sum -l chooses, BLAKE2b of that length; else null.
+const THashAlgorithm* NamedAlgorithmOfLength(const THashAlgorithm& named, std::size_t hexDigits);

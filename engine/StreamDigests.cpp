@@ -5,9 +5,11 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <pthread.h>
 #include <sched.h>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -17,16 +19,24 @@ namespace {
 // report a size of 0 and still have contents, so the buffer never gets smaller.
 constexpr std::int64_t MinToEndChunkSize = 4096;
 
+// Where the hashing gets its chunks from.
+class TChunks {
+public:
+    virtual ~TChunks() = default;
+    // The next chunk's bytes and their count; 0 at the end. The chunk handed
+    // out before is no longer looked at.
+    virtual std::int64_t Next(const char*& data) = 0;
+};
+
 // Chunks read on the caller's thread, one at a time into one buffer.
-class TInlineChunks {
+class TInlineChunks final : public TChunks {
 public:
     TInlineChunks(TStream& stream, bool toEnd, std::int64_t left, std::size_t bufferSize)
         : FStream(stream), FToEnd(toEnd), FLeft(left) {
         FChunk.Allocate(bufferSize);
     }
 
-    // The next chunk's bytes and their count; 0 at the end.
-    std::int64_t Next(const char*& data) {
+    std::int64_t Next(const char*& data) override {
         const auto capacity = static_cast<std::int64_t>(FChunk.Size());
         std::int64_t got;
         if (FToEnd) {
@@ -51,8 +61,9 @@ private:
 constexpr std::size_t RingSize = 3;
 // A ring of chunks filled by a reading thread and hashed by the caller in
 // turn. Each chunk holds Filled bytes; a chunk of 0 bytes, or the reader's
-// error, ends the stream.
-class TChunkRing {
+// error, ends the stream. Construction fails (std::system_error or
+// std::bad_alloc) when the thread or its chunks cannot be had.
+class TChunkRing final : public TChunks {
 public:
     TChunkRing(TStream& stream, bool toEnd, std::int64_t left, std::size_t bufferSize)
         : FStream(stream), FToEnd(toEnd), FLeft(left) {
@@ -69,9 +80,8 @@ public:
     TChunkRing(const TChunkRing&) = delete;
     TChunkRing& operator=(const TChunkRing&) = delete;
 
-    // The next chunk's bytes and their count, once the reader has filled it;
-    // the chunk handed out before goes back to the reader. 0 at the end.
-    std::int64_t Next(const char*& data) {
+    // Once the reader has filled it; the chunk handed out before goes back to the reader.
+    std::int64_t Next(const char*& data) override {
         std::unique_lock lock(FMutex);
         if (FHolding) {
             FHolding = false;
@@ -150,12 +160,25 @@ private:
     std::jthread FReader; // last: starts once everything above exists
 };
 
-// Hashes the chunks that TChunks delivers from the stream; the reading
-// differs, everything else is the same for both ways.
-template <class TChunks>
+// The chunks of the stream, read ahead on a thread when one can be had and
+// is asked for, else on the caller's thread: the system may refuse a thread
+// (too many, or no room for its stack), and the reading must not fail on that.
+std::unique_ptr<TChunks> MakeChunks(TStream& stream, bool toEnd, std::int64_t left,
+                                    std::size_t bufferSize, bool ahead) {
+    if (ahead) {
+        try {
+            return std::make_unique<TChunkRing>(stream, toEnd, left, bufferSize);
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return std::make_unique<TInlineChunks>(stream, toEnd, left, bufferSize);
+}
+
+// Hashes the chunks of the stream, read ahead or not.
 std::vector<std::string> DigestChunks(std::span<const THashClass* const> classes, TStream& stream,
                                       TStreamReadMode mode, std::int32_t chunkSize,
-                                      const TFormat* format, IHashProgress* progress) {
+                                      const TFormat* format, IHashProgress* progress, bool ahead) {
     if (chunkSize <= 0)
         throw std::invalid_argument("CalcStreamDigests needs a positive chunk size");
     return WithFinalProgressReport(progress, [&](TProgressRange& range) {
@@ -177,11 +200,12 @@ std::vector<std::string> DigestChunks(std::span<const THashClass* const> classes
 
         // Declared after the instances, the chunks are wiped (and a reading
         // thread has ended) before the instances are destroyed.
-        TChunks chunks(stream, toEnd, left, static_cast<std::size_t>(bufferSize));
+        const std::unique_ptr<TChunks> chunks =
+            MakeChunks(stream, toEnd, left, static_cast<std::size_t>(bufferSize), ahead);
         while (toEnd || position < reportedEnd) {
             if (progress != nullptr) progress->ReportProgress(range.Start, reportedEnd, position);
             const char* data = nullptr;
-            const std::int64_t got = chunks.Next(data);
+            const std::int64_t got = chunks->Next(data);
             if (got == 0) break;
             for (const auto& hash : hashes)
                 hash->Calc(data, static_cast<std::int32_t>(got));
@@ -213,8 +237,7 @@ std::vector<std::string> CalcStreamDigests(std::span<const THashClass* const> cl
                                            TStream& stream, TStreamReadMode mode,
                                            std::int32_t chunkSize, const TFormat* format,
                                            IHashProgress* progress, TStreamReading reading) {
-    if (reading == TStreamReading::AheadOnThread && CanOverlapReading() &&
-        stream.Size() - stream.Position() >= ReadAheadMinSize)
-        return DigestChunks<TChunkRing>(classes, stream, mode, chunkSize, format, progress);
-    return DigestChunks<TInlineChunks>(classes, stream, mode, chunkSize, format, progress);
+    const bool ahead = reading == TStreamReading::AheadOnThread && CanOverlapReading() &&
+                       stream.Size() - stream.Position() >= ReadAheadMinSize;
+    return DigestChunks(classes, stream, mode, chunkSize, format, progress, ahead);
 }

@@ -34,7 +34,8 @@ enum class TStreamReading {
     // classes stay free of threads; only the reading moves. The outcome is the
     // same: digests, errors, and every progress report in the same order; a
     // progress receiver that throws stops the reading, and the thread has
-    // ended before the final report.
+    // ended before the final report. Where the system refuses the thread or
+    // the memory for its chunks, the caller reads after all.
     AheadOnThread,
 };
 

@@ -2,10 +2,11 @@
 # Builds everything and runs every test: the whole suite in a Release build
 # with g++ and again with clang++, both with warnings as errors, the
 # checksum-file reader of vornsum under libFuzzer for a bounded time, the
-# controller tests with the worker that hashes for the window under
-# ThreadSanitizer, the engine, controller and title tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the engine and vornsum
-# cross-built for arm64, s390x and i386 and tested under qemu-user.
+# engine tests (the read-ahead thread among them) and the controller tests
+# (the worker that hashes for the window) under ThreadSanitizer, the engine,
+# controller and title tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the engine and vornsum cross-built for arm64, s390x and i386 and tested
+# under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,8 +34,8 @@ build-fuzz/tests/sumlines_fuzz -max_total_time=20 -max_len=4096 -rss_limit_mb=51
 # so the window's tests stay out; the worker and its cancel are Qt-free.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORN_TSAN=ON -DVORN_ENGINE_ONLY=ON >/dev/null
-cmake --build build-tsan -j "$jobs" --target controller_tests
-(cd build-tsan && ctest --output-on-failure -j "$jobs" -L controller)
+cmake --build build-tsan -j "$jobs" --target engine_tests controller_tests
+(cd build-tsan && ctest --output-on-failure -j "$jobs" -L "engine|controller")
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORN_SANITIZE=ON -DVORN_ENGINE_ONLY=ON >/dev/null

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -37,6 +38,10 @@ public:
     std::vector<TLaneDigest> Run() {
         for (TLane& lane : FLanes)
             StartNext(lane);
+        // Streams left over when not a single lane could get its chunk.
+        if (FNext < FDigests.size() &&
+            std::ranges::none_of(FLanes, [](const TLane& lane) { return lane.Stream != nullptr; }))
+            throw std::bad_alloc();
         for (;;) {
             std::size_t blocks = SIZE_MAX;
             const std::uint8_t* anyReady = nullptr;
@@ -66,6 +71,9 @@ private:
     void StartNext(TLane& lane) {
         lane.Stream.reset();
         while (FNext < FDigests.size()) {
+            // A lane gets its chunk with its first stream. One whose chunk
+            // cannot be had stays idle, and the others take its streams.
+            if (lane.Chunk.Size() == 0 && !AllocateChunk(lane)) return;
             const std::size_t index = FNext++;
             try {
                 lane.Stream = FOpen(index);
@@ -73,8 +81,6 @@ private:
                 FDigests[index].Error = std::current_exception();
                 continue;
             }
-            // A lane that never gets a stream needs no chunk.
-            if (lane.Chunk.Size() == 0) lane.Chunk.Allocate(FChunkSize);
             lane.Index = index;
             lane.Begin = lane.End = 0;
             lane.Length = 0;
@@ -83,6 +89,15 @@ private:
             for (std::size_t word = 0; word < FAlgorithm.StateWords; ++word)
                 StoreStateWord(LaneOf(lane), word, FAlgorithm.InitialValue(word));
             return;
+        }
+    }
+
+    bool AllocateChunk(TLane& lane) {
+        try {
+            lane.Chunk.Allocate(FChunkSize);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
         }
     }
 

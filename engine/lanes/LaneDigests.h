@@ -28,6 +28,10 @@ using TLaneOpener = std::function<std::unique_ptr<TStream>(std::size_t index)>;
 // chunk of about chunkSize bytes (whole blocks), and closed when it ends. An
 // error of one stream, at open or while reading, ends that stream alone. The
 // chunks and the lanes' state are wiped before they are released.
+//
+// A lane whose chunk the memory cannot hold stays idle, and fewer lanes hash
+// all streams. When not one lane gets its chunk, std::bad_alloc leaves
+// before any stream is opened.
 std::vector<TLaneDigest> CalcLaneDigests(const TLaneAlgorithm& algorithm, std::size_t count,
                                          const TLaneOpener& open, std::size_t chunkSize,
                                          const TFormat* format = nullptr);

@@ -4,10 +4,13 @@
 #include "ChecksumController.h"
 #include "../engine/TestSupport.h"
 #include "HashJob.h"
+#include "TextRules.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <numeric>
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,7 +23,7 @@ constexpr int Md5Row = 2;
 class TFakeView : public IChecksumView {
 public:
     // The window's state.
-    std::string Title, Path, Computed, Expected;
+    std::string Title, Path, ShownPath, Computed, Expected, IndicatorHint, ExpectedHint, Clipboard;
     std::vector<std::string> Algorithms;
     int Selected = -1;
     int Indicator = -1; // -1 hidden, else the icon shown
@@ -28,8 +31,10 @@ public:
     // The dialog's scripted answer and its last confirmed file.
     bool ConfirmDialog = true;
     std::string DialogFile, ConfirmedFile;
-    // Every view operation, in order.
+    // Every view operation that changes what the window shows, in order; the
+    // hints are kept above only.
     std::vector<std::string> Calls;
+    bool CancelAsked = false;
     TChecksumController* Controller = nullptr;
 
     void SetWindowTitle(const std::string& text) override {
@@ -48,8 +53,9 @@ public:
     std::string PathText() override { return Path; }
     void SetPathText(const std::string& text) override {
         Calls.push_back("SetPathText " + text);
-        Path = text;
+        Path = ShownPath = text;
     }
+    bool PathEdited() override { return Path != ShownPath; }
     bool ChooseFile() override {
         Calls.push_back("ChooseFile");
         if (ConfirmDialog) ConfirmedFile = DialogFile;
@@ -72,6 +78,10 @@ public:
         Calls.push_back("HideIndicator");
         Indicator = -1;
     }
+    void SetIndicatorHint(const std::string& text) override { IndicatorHint = text; }
+    void SetExpectedHint(const std::string& text) override { ExpectedHint = text; }
+    std::string ClipboardText() override { return Clipboard; }
+    void CancelComputation() override { CancelAsked = true; }
     std::string ExpectedText() override { return Expected; }
     void SetExpectedText(const std::string& text) override {
         Calls.push_back("SetExpectedText " + text);
@@ -89,6 +99,12 @@ public:
         Expected = text;
         Controller->Edit3Change();
     }
+    // The user pastes text into the empty expected box.
+    void Paste(const std::string& text) {
+        Expected = text;
+        Controller->Edit3Change();
+        Controller->Edit3Paste();
+    }
 };
 
 // The digest of "abc" under the algorithm of that display name.
@@ -96,9 +112,11 @@ std::string DigestOfAbc(const char* name) {
     return HexDigest(*FindHashAlgorithm(name)->Class, "abc");
 }
 
-class ChecksumControllerTest : public testing::Test {
-protected:
-    ChecksumControllerTest()
+// The controller over the fake view, a file "abc.txt" holding "abc" in a
+// folder of its own, and a hasher that records every read.
+class TSession {
+public:
+    TSession()
         : Abc("abc", "abc.txt"),
           Controller(
               View, [] { return "Title"; },
@@ -109,6 +127,11 @@ protected:
                       [](std::string names, const THashAlgorithm* algorithm) {
                           return names + " " + algorithm->Name;
                       }));
+                  if (Reads.size() == InterruptedRead) {
+                      View.CancelAsked = false;
+                      DuringRead();
+                      if (View.CancelAsked) throw ECancelled();
+                  }
                   if (Reads.size() == CancelledRead) throw ECancelled();
                   return HashFileHere(algorithms, fileName);
               }) {
@@ -121,20 +144,31 @@ protected:
         View.Selected = row;
         Controller.ComboBox1Change();
     }
+    void PickAlgorithm(const char* name) {
+        PickAlgorithm(static_cast<int>(FindHashAlgorithm(name) - HashAlgorithms.data()));
+    }
     void ChooseFile(const std::string& file) {
         View.DialogFile = file;
         View.ConfirmDialog = true;
         Controller.Edit1Click();
     }
+    std::string SelectedName() const { return View.Algorithms.at(View.Selected); }
 
     // Each read of a file: the names of the algorithms computed from it together.
     std::vector<std::string> Reads;
     // The read, counted from 1, that the user cancels; 0 for none.
     std::size_t CancelledRead = 0;
+    // The read, counted from 1, during which DuringRead runs, as the user's
+    // input does while the window waits for the worker; it ends in ECancelled
+    // when the controller cancels it.
+    std::size_t InterruptedRead = 0;
+    std::function<void()> DuringRead;
     TFakeView View;
     TempFile Abc;
     TChecksumController Controller;
 };
+
+class ChecksumControllerTest : public testing::Test, protected TSession {};
 
 TEST_F(ChecksumControllerTest, StartUpListsTheAlgorithmsAndSelectsMD2) {
     TFakeView view;
@@ -184,28 +218,63 @@ TEST_F(ChecksumControllerTest, ChangingTheAlgorithmRehashesTheSameFileAndCompare
     EXPECT_EQ(View.Indicator, 1);
     View.Calls.clear();
     PickAlgorithm(Md4Row);
-    const std::vector<std::string> calls = {"SetComputedText " + Md4OfAbc, "ShowIndicator 0"};
+    // Nothing stands beside the new row while it is read.
+    const std::vector<std::string> calls = {"SetComputedText ", "HideIndicator",
+                                            "SetComputedText " + Md4OfAbc, "ShowIndicator 0"};
     EXPECT_EQ(View.Calls, calls);
 }
 
-TEST_F(ChecksumControllerTest, ATypedPathHashesTheFileLastConfirmedInTheDialog) {
+TEST_F(ChecksumControllerTest, AnEditedPathHidesTheResultUntilUndoneOrConfirmed) {
     View.Selected = Md5Row;
     ChooseFile(Abc.Path());
-    View.Path = "/somewhere/else.iso";
+    View.Type(Md5OfAbc);
+    ASSERT_EQ(View.Indicator, 0);
+    TempFile other("", "other.bin");
+    View.Path = other.Path();
+    Controller.Edit1Change();
+    EXPECT_TRUE(View.Computed.empty());
+    EXPECT_EQ(View.Indicator, -1);
+    // Undone, the verdict returns without a read.
+    View.Path = Abc.Path();
+    Controller.Edit1Change();
+    EXPECT_EQ(View.Computed, Md5OfAbc);
+    EXPECT_EQ(View.Indicator, 0);
+    EXPECT_EQ(Reads.size(), 1u);
+    // A pick confirms the edited name first, as Enter would.
+    View.Path = other.Path();
+    Controller.Edit1Change();
     PickAlgorithm(Md4Row);
-    EXPECT_EQ(View.Computed, Md4OfAbc);
+    EXPECT_EQ(View.ConfirmedFile, other.Path());
+    EXPECT_EQ(View.Computed, HexDigest(*FindHashAlgorithm("MD4")->Class, ""));
+    EXPECT_EQ(View.Indicator, 1);
 }
 
 TEST_F(ChecksumControllerTest, ATypedPathWithNoFileEverConfirmedShowsTheOpenError) {
-    View.Path = "typed.iso";
+    View.Path = " typed.iso ";
     View.Selected = Md5Row;
+    const std::string absolute = std::filesystem::current_path().string() + "/typed.iso";
     try {
         Controller.ComboBox1Change();
         FAIL() << "no error";
     } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), "Datei  kann nicht geöffnet werden. No such file or directory");
+        EXPECT_EQ(error.what(),
+                  "Datei " + absolute + " kann nicht geöffnet werden. No such file or directory");
     }
-    EXPECT_EQ(View.Calls, (std::vector<std::string>{"SetComputedText ", "HideIndicator"}));
+    EXPECT_EQ(View.Calls, (std::vector<std::string>{"SetChosenFileName " + absolute,
+                                                    "SetPathText " + absolute}));
+}
+
+TEST(TypedFileNameTest, IsTrimmedTakenFromHomeAndMadeAbsolute) {
+    const std::string home = std::getenv("HOME");
+    const std::string here = std::filesystem::current_path().string();
+    const std::pair<std::string, std::string> cases[] = {
+        {" /srv/debian.iso\t", "/srv/debian.iso"},
+        {"~/Downloads/debian.iso", home + "/Downloads/debian.iso"},
+        {"~other/x.iso", here + "/~other/x.iso"},
+        {"debian.iso", here + "/debian.iso"},
+    };
+    for (const auto& [typed, file] : cases)
+        EXPECT_EQ(TypedFileName(typed), file) << typed;
 }
 
 TEST_F(ChecksumControllerTest, ATypedPathConfirmedIsChosenAndHashed) {
@@ -218,7 +287,10 @@ TEST_F(ChecksumControllerTest, ATypedPathConfirmedIsChosenAndHashed) {
     Controller.Edit1Confirm();
     const std::vector<std::string> calls = {"SetChosenFileName " + empty.Path(),
                                             "SetPathText " + empty.Path(),
-                                            "SetComputedText " + Md5OfEmpty, "ShowIndicator 1"};
+                                            "SetComputedText ",
+                                            "HideIndicator",
+                                            "SetComputedText " + Md5OfEmpty,
+                                            "ShowIndicator 1"};
     EXPECT_EQ(View.Calls, calls);
     // From now on the typed file is the chosen one.
     PickAlgorithm(Md4Row);
@@ -298,13 +370,13 @@ TEST_F(ChecksumControllerTest, TheExpectedChecksumTypedFirstIsComparedOnceTheFil
     EXPECT_EQ(View.Indicator, 0);
 }
 
-TEST_F(ChecksumControllerTest, ClearingTheExpectedBoxLeavesTheLastIcon) {
+TEST_F(ChecksumControllerTest, AnEmptiedExpectedBoxShowsNoIcon) {
     View.Selected = Md5Row;
     ChooseFile(Abc.Path());
     View.Type("nonsense");
     EXPECT_EQ(View.Indicator, 1);
     View.Type("");
-    EXPECT_EQ(View.Indicator, 1);
+    EXPECT_EQ(View.Indicator, -1);
     EXPECT_TRUE(Controller.Checksum().b.empty());
 }
 
@@ -327,123 +399,423 @@ TEST_F(ChecksumControllerTest, AnOpenErrorClearsTheResultAndShowsTheNewPath) {
     EXPECT_EQ(View.Indicator, -1);
 }
 
-TEST_F(ChecksumControllerTest, TheAlgorithmOfAConfirmedChecksumIsSearchedFor) {
+// Where a checksum comes from, and when.
+enum class TSource { Typed, Pasted, Clipboard, ChecksumFile };
+enum class TWhen { BeforeFile, AfterFile, DuringRead };
+
+struct TRoute {
+    const char* Name;
+    // The row selected at the start, and whether the user picked it.
+    const char* StartRow;
+    bool UsersRow;
+    TSource Source;
+    // Typed, pasted or on the clipboard; for a checksum file, its contents.
+    std::string Text;
+    TWhen When;
+    std::vector<std::string> Reads;
+    const char* EndRow;
+    std::string Computed;
+    int Icon;
+    // The indicator's tooltip for a cross, else the expected box's.
+    std::string Hint;
+    // The checksum file's name beside abc.txt; "FIFO" makes SHA256SUMS one.
+    const char* ChecksumFile = "";
+    // The expected box at the end; "*" where the route does not tell.
+    std::string ExpectedAtEnd = "*";
+};
+
+TEST(ChecksumRoutesTest, EachRouteReadsTheRowsItsChecksumCallsForAndEndsInATrueVerdict) {
+    const std::string sha256 = DigestOfAbc("SHA256");
+    const std::string md5 = DigestOfAbc("MD5");
+    const std::string wrong32(32, 'A');
     const std::string wrong64(64, 'A');
-    const std::string legacy32 = "MD2 MD4 RipeMD128 Haval128 Square Snefru128";
-    const std::string legacy64 = "RipeMD256 Haval256 Panama Snefru256";
-    const struct {
-        const char* Name;
-        const char* Selected;
-        std::string Expected;
-        bool TypedFirst; // confirmed before the file is chosen
-        std::vector<std::string> Reads;
-        const char* SelectedAtEnd;
-        std::string Computed;
-        int Icon;
-    } cases[] = {
-        {"a frequent one in the first read",
+    const std::string hint32 = "MD2, MD4, RipeMD128, Haval128, Square and Snefru128 also give 32 "
+                               "digits: pick one in the list to try it";
+    const std::string hint64 =
+        "RipeMD256, Haval256, Panama and Snefru256 also give 64 digits: pick one in the list to "
+        "try it, and SHA512/256, SHA3-256, BLAKE2b-256, BLAKE2s and BLAKE3, which `vornsum` "
+        "computes";
+    const std::string outsideList = " is not in this list: `vornsum -c` checks it";
+    using enum TSource;
+    using enum TWhen;
+    const TRoute routes[] = {
+        {"SHA-256 pasted, then the file",
          "MD2",
-         DigestOfAbc("SHA256"),
          false,
+         Pasted,
+         sha256,
+         BeforeFile,
+         {"SHA256"},
+         "SHA256",
+         sha256,
+         0,
+         ""},
+        {"the file, then SHA-256 pasted",
+         "MD2",
+         false,
+         Pasted,
+         sha256,
+         AfterFile,
          {"MD2", "SHA256"},
          "SHA256",
-         DigestOfAbc("SHA256"),
-         0},
-        {"the selected one cannot give the length: not computed",
+         sha256,
+         0,
+         ""},
+        {"MD5 pasted, then the file",
          "MD2",
-         DigestOfAbc("SHA256"),
-         true,
+         false,
+         Pasted,
+         md5,
+         BeforeFile,
+         {"MD5"},
+         "MD5",
+         md5,
+         0,
+         ""},
+        {"a wrong SHA-256 pasted, then the file",
+         "MD2",
+         false,
+         Pasted,
+         wrong64,
+         BeforeFile,
          {"SHA256"},
          "SHA256",
-         DigestOfAbc("SHA256"),
-         0},
-        {"a legacy one in the second read",
+         sha256,
+         1,
+         hint64},
+        {"a wrong MD5 typed first",
          "MD2",
-         DigestOfAbc("Haval256"),
          false,
-         {"MD2", "SHA256", legacy64},
+         Typed,
+         wrong32,
+         BeforeFile,
+         {"MD5"},
+         "MD5",
+         md5,
+         1,
+         hint32},
+        {"SHA-256 pasted while MD2 is read",
+         "MD2",
+         false,
+         Pasted,
+         sha256,
+         DuringRead,
+         {"MD2", "SHA256"},
+         "SHA256",
+         sha256,
+         0,
+         ""},
+        {"SHA-256 confirmed while the user's row is read",
+         "MD4",
+         true,
+         Typed,
+         sha256,
+         DuringRead,
+         {"MD4", "SHA256"},
+         "SHA256",
+         sha256,
+         0,
+         ""},
+        {"a pasted line of a checksum file",
+         "MD2",
+         false,
+         Pasted,
+         LowerCaseAscii(sha256) + "  abc.txt",
+         BeforeFile,
+         {"SHA256"},
+         "SHA256",
+         sha256,
+         0,
+         ""},
+        {"hex grouped by colons",
+         "MD2",
+         false,
+         Pasted,
+         "90:01:50:98:3c:d2:4f:b0:d6:96:3f:7d:28:e1:7f:72",
+         AfterFile,
+         {"MD2", "MD5"},
+         "MD5",
+         md5,
+         0,
+         ""},
+        {"no published row gives 48 digits",
+         "MD2",
+         false,
+         Pasted,
+         DigestOfAbc("Tiger"),
+         BeforeFile,
+         {"Haval192 Tiger"},
+         "Tiger",
+         DigestOfAbc("Tiger"),
+         0,
+         ""},
+        {"none of 48 digits matches: the first is selected",
+         "MD2",
+         false,
+         Pasted,
+         std::string(48, '0'),
+         BeforeFile,
+         {"Haval192 Tiger"},
+         "Haval192",
+         DigestOfAbc("Haval192"),
+         1,
+         "Tiger also gives 48 digits: pick one in the list to try it"},
+        {"a picked legacy row",
+         "Haval256",
+         true,
+         Pasted,
+         DigestOfAbc("Haval256"),
+         BeforeFile,
+         {"Haval256 SHA256"},
          "Haval256",
          DigestOfAbc("Haval256"),
-         0},
-        {"no frequent one of that length",
-         "MD5",
-         DigestOfAbc("MD4"),
-         false,
-         {"MD5", legacy32},
-         "MD4",
-         DigestOfAbc("MD4"),
-         0},
-        {"none matches",
-         "MD2",
-         wrong64,
-         false,
-         {"MD2", "SHA256", legacy64},
-         "MD2",
-         DigestOfAbc("MD2"),
-         1},
-        {"none matches and none of that length computed",
-         "MD2",
-         wrong64,
+         0,
+         ""},
+        {"the user's row of another length, the checksum first",
+         "SHA1",
          true,
-         {"SHA256", legacy64},
+         Typed,
+         wrong64,
+         BeforeFile,
+         {"SHA1 SHA256"},
+         "SHA1",
+         DigestOfAbc("SHA1"),
+         1,
+         ""},
+        {"a tag line names a legacy row",
+         "MD2",
+         false,
+         Pasted,
+         "RIPEMD-160 (abc.txt) = " + DigestOfAbc("RipeMD160"),
+         BeforeFile,
+         {"RipeMD160"},
+         "RipeMD160",
+         DigestOfAbc("RipeMD160"),
+         0,
+         ""},
+        {"a tag line names an algorithm outside the list",
+         "MD2",
+         false,
+         Pasted,
+         "SHA3-256 (abc.txt) = " + DigestOfAbc("SHA3-256"),
+         BeforeFile,
+         {},
          "MD2",
          "",
-         1},
-        {"the selected one matches",
-         "SHA256",
-         DigestOfAbc("SHA256"),
-         true,
+         -1,
+         "SHA3-256" + outsideList},
+        {"a clipboard checksum that matches",
+         "MD2",
+         false,
+         Clipboard,
+         LowerCaseAscii(sha256),
+         BeforeFile,
          {"SHA256"},
          "SHA256",
-         DigestOfAbc("SHA256"),
-         0},
-        {"incomplete",
+         sha256,
+         0,
+         "from the clipboard",
+         "",
+         sha256},
+        {"a clipboard checksum that does not match",
          "MD2",
-         DigestOfAbc("SHA256").substr(1),
          false,
+         Clipboard,
+         wrong64,
+         BeforeFile,
+         {"SHA256"},
+         "SHA256",
+         sha256,
+         -1,
+         "",
+         "",
+         ""},
+        {"the clipboard beside the user's row",
+         "MD5",
+         true,
+         Clipboard,
+         sha256,
+         BeforeFile,
+         {"MD5"},
+         "MD5",
+         md5,
+         -1,
+         "",
+         "",
+         ""},
+        {"SHA256SUMS lists the file",
+         "MD2",
+         false,
+         ChecksumFile,
+         "# sums\n" + LowerCaseAscii(sha256) + "  abc.txt\n",
+         BeforeFile,
+         {"SHA256"},
+         "SHA256",
+         sha256,
+         0,
+         "from SHA256SUMS",
+         "SHA256SUMS",
+         LowerCaseAscii(sha256)},
+        {"NAME.md5 with a binary mark and ./",
+         "MD2",
+         false,
+         ChecksumFile,
+         LowerCaseAscii(md5) + " *./abc.txt\n",
+         BeforeFile,
+         {"MD5"},
+         "MD5",
+         md5,
+         0,
+         "from abc.txt.MD5",
+         "abc.txt.MD5",
+         LowerCaseAscii(md5)},
+        {"a checksum file that lists other files",
+         "MD2",
+         false,
+         ChecksumFile,
+         LowerCaseAscii(sha256) + "  other.iso\n",
+         BeforeFile,
          {"MD2"},
          "MD2",
          DigestOfAbc("MD2"),
-         1},
-        {"not hexadecimal",
+         -1,
+         "",
+         "SHA256SUMS",
+         ""},
+        {"a malformed checksum file",
          "MD2",
-         DigestOfAbc("SHA256").substr(1) + "G",
          false,
+         ChecksumFile,
+         "garbage\n" + LowerCaseAscii(md5) + "  abc.txt\n",
+         BeforeFile,
          {"MD2"},
          "MD2",
          DigestOfAbc("MD2"),
-         1},
+         -1,
+         "",
+         "sha256sums.txt",
+         ""},
+        {"a FIFO named SHA256SUMS",
+         "MD2",
+         false,
+         ChecksumFile,
+         "",
+         BeforeFile,
+         {"MD2"},
+         "MD2",
+         DigestOfAbc("MD2"),
+         -1,
+         "",
+         "FIFO",
+         ""},
+        {"a tag file names an algorithm outside the list",
+         "MD2",
+         false,
+         ChecksumFile,
+         "SHA3-256 (abc.txt) = " + LowerCaseAscii(DigestOfAbc("SHA3-256")) + "\n",
+         BeforeFile,
+         {},
+         "MD2",
+         "",
+         -1,
+         "from CHECKSUM\nSHA3-256" + outsideList,
+         "CHECKSUM"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Reads.clear();
-        View.ConfirmedFile.clear();
-        View.Path.clear();
-        View.Type("");
-        View.Selected = static_cast<int>(FindHashAlgorithm(c.Selected) - HashAlgorithms.data());
-        auto confirmExpected = [&] {
-            View.Type(c.Expected); // typing alone reads nothing
-            Controller.Edit3Confirm();
+    for (const TRoute& route : routes) {
+        SCOPED_TRACE(route.Name);
+        TSession session;
+        TFakeView& view = session.View;
+        if (route.UsersRow)
+            session.PickAlgorithm(route.StartRow);
+        else
+            view.Selected =
+                static_cast<int>(FindHashAlgorithm(route.StartRow) - HashAlgorithms.data());
+        auto arrive = [&] {
+            switch (route.Source) {
+            case Typed:
+                view.Type(route.Text);
+                session.Controller.Edit3Confirm();
+                break;
+            case Pasted:
+                view.Paste(route.Text);
+                break;
+            case Clipboard:
+                view.Clipboard = route.Text;
+                break;
+            case ChecksumFile: {
+                const std::filesystem::path folder = session.Abc.Folder();
+                if (std::string_view(route.ChecksumFile) == "FIFO")
+                    ASSERT_EQ(::mkfifo((folder / "SHA256SUMS").c_str(), 0600), 0);
+                else
+                    std::ofstream(folder / route.ChecksumFile) << route.Text;
+                break;
+            }
+            }
         };
-        if (c.TypedFirst) {
-            confirmExpected();
-            EXPECT_TRUE(Reads.empty()); // no file yet
-            ChooseFile(Abc.Path());
-        } else {
-            ChooseFile(Abc.Path());
-            confirmExpected();
+        if (route.When == BeforeFile) arrive();
+        if (route.When == DuringRead) {
+            session.InterruptedRead = 1;
+            session.DuringRead = arrive;
         }
-        EXPECT_EQ(Reads, c.Reads);
-        EXPECT_EQ(View.Algorithms.at(View.Selected), c.SelectedAtEnd);
-        EXPECT_EQ(View.Computed, c.Computed);
-        EXPECT_EQ(View.Indicator, c.Icon);
-        // Confirmed again, a match is not searched for again.
-        Reads.clear();
-        Controller.Edit3Confirm();
-        if (c.Icon == 0) {
-            EXPECT_TRUE(Reads.empty());
+        session.ChooseFile(session.Abc.Path());
+        if (route.When == AfterFile) arrive();
+
+        EXPECT_EQ(session.Reads, route.Reads);
+        EXPECT_EQ(session.SelectedName(), route.EndRow);
+        EXPECT_EQ(view.Computed, route.Computed);
+        EXPECT_EQ(view.Indicator, route.Icon);
+        EXPECT_EQ(route.Icon == 1 ? view.IndicatorHint : view.ExpectedHint, route.Hint);
+        if (route.ExpectedAtEnd != "*") {
+            EXPECT_EQ(view.Expected, UpperCaseAscii(route.ExpectedAtEnd));
         }
     }
+}
+
+TEST_F(ChecksumControllerTest, TheUsersRowComputedForAnotherLengthAnswersItsOwnChecksum) {
+    PickAlgorithm("SHA1");
+    View.Type(std::string(64, 'A'));
+    Controller.Edit3Confirm();
+    ChooseFile(Abc.Path());
+    ASSERT_EQ(View.Indicator, 1);
+    View.Type(DigestOfAbc("SHA1"));
+    Controller.Edit3Confirm();
+    EXPECT_EQ(Reads, std::vector<std::string>{"SHA1 SHA256"});
+    EXPECT_EQ(SelectedName(), "SHA1");
+    EXPECT_EQ(View.Indicator, 0);
+}
+
+TEST_F(ChecksumControllerTest, NoVerdictShowsBeforeTheReadItsChecksumCallsFor) {
+    ChooseFile(Abc.Path()); // MD2, the program's row
+    for (const std::string& typed : {DigestOfAbc("SHA256"), DigestOfAbc("MD5")}) {
+        View.Type(typed);
+        EXPECT_EQ(View.Indicator, -1) << "a keystroke reads nothing, so nothing is final";
+    }
+    Controller.Edit3Confirm();
+    EXPECT_EQ(View.Indicator, 0);
+    // A checksum of a length already read for this file is final at once.
+    View.Type(std::string(32, '0'));
+    EXPECT_EQ(View.Indicator, 1);
+    EXPECT_EQ(Reads, (std::vector<std::string>{"MD2", "MD5"}));
+}
+
+TEST_F(ChecksumControllerTest, AChecksumTheProgramFilledInBelongsToItsFileOnly) {
+    std::ofstream(Abc.Folder() / "SHA256SUMS")
+        << LowerCaseAscii(DigestOfAbc("SHA256")) << "  abc.txt\n";
+    ChooseFile(Abc.Path());
+    ASSERT_EQ(View.Indicator, 0);
+    ASSERT_EQ(View.ExpectedHint, "from SHA256SUMS");
+    TempFile other("abc", "other.txt");
+    ChooseFile(other.Path());
+    EXPECT_TRUE(View.Expected.empty());
+    EXPECT_TRUE(View.ExpectedHint.empty());
+    EXPECT_EQ(View.Indicator, -1);
+    // Once the user edits it, the box is theirs and stays for the next file.
+    ChooseFile(Abc.Path());
+    View.Type(View.Expected + " ");
+    EXPECT_TRUE(View.ExpectedHint.empty());
+    ChooseFile(other.Path());
+    EXPECT_EQ(View.Expected, DigestOfAbc("SHA256") + " ");
+    EXPECT_EQ(View.Indicator, 0);
 }
 
 TEST_F(ChecksumControllerTest, PickingAnAlgorithmNeverSearches) {
@@ -456,21 +828,17 @@ TEST_F(ChecksumControllerTest, PickingAnAlgorithmNeverSearches) {
     EXPECT_EQ(View.Indicator, 1);
 }
 
-TEST_F(ChecksumControllerTest, ACancelledSearchKeepsTheUsersAlgorithmDigestAndMismatch) {
-    View.Selected = 0; // MD2
-    ChooseFile(Abc.Path());
+TEST_F(ChecksumControllerTest, ACancelledSearchKeepsTheDigestAndShowsNoVerdict) {
+    ChooseFile(Abc.Path()); // MD2
     View.Type(DigestOfAbc("Haval256"));
-    for (std::size_t cancelled : {2, 3}) { // the first read of the search, then the second
-        Reads.resize(1);
-        CancelledRead = cancelled;
-        View.Calls.clear();
-        EXPECT_THROW(Controller.Edit3Confirm(), ECancelled);
-        EXPECT_EQ(Reads.size(), cancelled);
-        EXPECT_TRUE(View.Calls.empty());
-        EXPECT_EQ(View.Selected, 0);
-        EXPECT_EQ(Controller.Checksum().a, DigestOfAbc("MD2"));
-        EXPECT_EQ(View.Indicator, 1);
-    }
+    CancelledRead = 2;
+    View.Calls.clear();
+    EXPECT_THROW(Controller.Edit3Confirm(), ECancelled);
+    EXPECT_EQ(Reads, (std::vector<std::string>{"MD2", "SHA256"}));
+    EXPECT_TRUE(View.Calls.empty());
+    EXPECT_EQ(View.Selected, 0);
+    EXPECT_EQ(Controller.Checksum().a, DigestOfAbc("MD2"));
+    EXPECT_EQ(View.Indicator, -1);
 }
 
 TEST_F(ChecksumControllerTest, AFileOpenedFromOutsideTheDialogIsChosenAndSearched) {
@@ -502,7 +870,6 @@ TEST(FileHasherTest, EveryComputationGoesThroughTheHasherWithTheRowAndTheConfirm
     controller.Edit1Click();
     view.Type(Md5OfAbc);
     EXPECT_EQ(view.Indicator, 0);
-    view.Path = "typed by hand";
     view.Selected = Md4Row;
     view.Calls.clear();
 
@@ -519,8 +886,7 @@ TEST(FileHasherTest, EveryComputationGoesThroughTheHasherWithTheRowAndTheConfirm
     const std::vector<std::string> expectedAsked = {"MD5 /files/abc.txt", "MD4 /files/abc.txt",
                                                     "MD5 /files/other.iso"};
     EXPECT_EQ(asked, expectedAsked);
-    const std::vector<std::string> calls = {"ChooseFile", "SetPathText /files/other.iso",
-                                            "SetComputedText ", "HideIndicator"};
+    const std::vector<std::string> calls = {"ChooseFile", "SetPathText /files/other.iso"};
     EXPECT_EQ(view.Calls, calls);
     EXPECT_TRUE(controller.Checksum().a.empty());
     EXPECT_EQ(controller.Checksum().b, Md5OfAbc);

@@ -67,11 +67,10 @@ TEST(HashJobTest, SeveralClassesGiveEachClasssDigestFromOneRead) {
     const std::vector<const THashClass*> classes = {&MD2, FindHashAlgorithm("Snefru128")->Class,
                                                     FindHashAlgorithm("SHA512")->Class};
     for (std::int32_t chunkSize : {8192, 1000}) {
-        StreamChunkSize = chunkSize;
         for (std::size_t size : {std::size_t{0}, std::size_t{47}, std::size_t{70000}}) {
             const std::string message = PatternMessage(size);
             TempFile file(message);
-            THashJob job(classes, file.Path());
+            THashJob job(classes, file.Path(), chunkSize);
             std::vector<std::string> expected;
             for (const THashClass* hashClass : classes)
                 expected.push_back(HexDigest(*hashClass, message));
@@ -79,7 +78,6 @@ TEST(HashJobTest, SeveralClassesGiveEachClasssDigestFromOneRead) {
             EXPECT_EQ(job.Progress().Done, static_cast<std::int64_t>(size));
         }
     }
-    StreamChunkSize = 8192;
 }
 
 TEST(HashJobTest, TheWorkersErrorComesBackWithItsTypeAndMessage) {

@@ -81,6 +81,11 @@ TEST(OptionsTest, ArgumentsGiveTheirOptions) {
         std::string Options;
     } cases[] = {
         {{"-a", "md5", "a"}, "algorithms=MD5 jobs=nproc files=a"},
+        // Without -a, as b3sum with its own algorithm.
+        {{}, "algorithms=SHA256 jobs=nproc files=-"},
+        {{"a", "b"}, "algorithms=SHA256 jobs=nproc files=a|b"},
+        // b2sum -l's lengths by their tag names.
+        {{"-a", "blake2b-128,BLAKE2b-8"}, "algorithms=BLAKE2b-128,BLAKE2b-8 jobs=nproc files=-"},
         // Names in any case, comma lists and repeated -a; each algorithm once, first place kept.
         {{"-a", "sha1,MD5", "--algorithm=md5,Md4", "-a", "SHA1"},
          "algorithms=SHA1,MD5,MD4 jobs=nproc files=-"},
@@ -100,6 +105,8 @@ TEST(OptionsTest, ArgumentsGiveTheirOptions) {
         {{"-a", "md5", "--expect", " ab ", "f"}, "algorithms=MD5 expect= ab  jobs=nproc files=f"},
         {{"--identify=" + std::string(32, 'A')},
          "identify=" + std::string(32, 'A') + " jobs=nproc files=-"},
+        {{"--identify", std::string(32, 'a'), "--all", "f"},
+         "all identify=" + std::string(32, 'a') + " jobs=nproc files=f"},
         {{"--list"}, "list jobs=nproc files="},
         // Help and version stand above every other check.
         {{"--help", "-c", "--tag", "a", "b"}, "tag check help jobs=nproc files=a|b"},
@@ -135,10 +142,15 @@ TEST(OptionsTest, ArgumentsRefusedGiveTheirUsageError) {
         std::vector<std::string> Arguments;
         std::string Error;
     } cases[] = {
-        {{}, "no algorithm given; name one with -a NAME, or use --all"},
-        {{"a", "b"}, "no algorithm given; name one with -a NAME, or use --all"},
         {{"-a", "md5,nope"}, "unknown algorithm 'nope' (vornsum --list shows the names)"},
         {{"-a", "md5,,sha1"}, "unknown algorithm '' (vornsum --list shows the names)"},
+        // A slip of the fingers: the nearest names, one per algorithm, as written.
+        {{"-a", "sha265"}, "unknown algorithm 'sha265': did you mean SHA256?"},
+        {{"-a", "sha-265"}, "unknown algorithm 'sha-265': did you mean SHA-256?"},
+        {{"-a", "md"}, "unknown algorithm 'md': did you mean MD2, MD4 or MD5?"},
+        {{"-a", "blake2"}, "unknown algorithm 'blake2': did you mean BLAKE2b, BLAKE2s or BLAKE3?"},
+        {{"-a", "whirlpol"}, "unknown algorithm 'whirlpol': did you mean Whirlpool?"},
+        {{"-a", "blake2b-100"}, "unknown algorithm 'blake2b-100': did you mean BLAKE2b-160?"},
         {{"-x"}, "invalid option '-x'"},
         {{"-a", "md5", "-cx"}, "invalid option '-x'"},
         {{"--bogus"}, "invalid option '--bogus'"},
@@ -161,7 +173,11 @@ TEST(OptionsTest, ArgumentsRefusedGiveTheirUsageError) {
          "the --ignore-missing option is meaningful only when verifying checksums"},
         {{"-c", "--tag"}, "the --tag option is meaningful only when printing checksums"},
         {{"--all", "-a", "md5"}, "give either -a or --all, not both"},
-        {{"--all", "--list"}, "the --all option is meaningful only when printing checksums"},
+        {{"--all", "--list"},
+         "the --all option is meaningful only when printing checksums or with --identify"},
+        {{"-c", "--all"},
+         "the --all option is meaningful only when printing checksums or with --identify"},
+        {{"--identify", "ab", "--all", "-a", "md5"}, "give either -a or --all, not both"},
         {{"--expect", "ab"}, "--expect needs exactly one algorithm (-a NAME)"},
         {{"-a", "md5,sha1", "--expect", "ab"}, "--expect needs exactly one algorithm (-a NAME)"},
         {{"-a", "md5", "--expect", " \t\r\n"}, "--expect needs a checksum"},

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -26,6 +27,10 @@ const std::string Md4Hello = "63481c78ae04c201fa01ea9d2b1db56d";
 const std::string Md5X = "9dd4e461268c8034f5c8564e155c67a6"; // "x"
 const std::string Md5Y = "415290769594460e2e485922904f345d"; // "y"
 const std::string Md5Z = "fbade9e36a3f36d3d676c1b808451dd7"; // "z"
+const std::string Sha256Hello = "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03";
+// What follows a FAILED line of 32 digits whose algorithm was guessed.
+const std::string Hint32 = "MD2, MD4, RipeMD128, Haval128, Square and Snefru128 also give 32 "
+                           "digits: name one with -a to try it\n";
 const std::string Usage = "Try 'vornsum --help' for more information.\n";
 
 struct TRun {
@@ -127,6 +132,10 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
         {"-a MD5 empty", "", "d41d8cd98f00b204e9800998ecf8427e  empty\n", "", 0},
         {"-a MD5 -j 4 - -", "x", Md5X + "  -\nd41d8cd98f00b204e9800998ecf8427e  -\n", "", 0},
         {"-a MD5 a >/dev/full", "", "", "vornsum: write error: No space left on device\n", 1},
+        // Without -a, SHA256, as b3sum hashes with its own algorithm.
+        {"a", "", Sha256Hello + "  a\n", "", 0},
+        {"", "hello\n", Sha256Hello + "  -\n", "", 0},
+        {"--tag", "hello\n", "SHA256 (-) = " + Sha256Hello + "\n", "", 0},
         // Several algorithms: lines that name theirs.
         {"-a MD5,md4 a", "", "MD5 (a) = " + Md5Hello + "\nMD4 (a) = " + Md4Hello + "\n", "", 0},
         {"-a MD5 -a MD4 -j 1 a", "", "MD5 (a) = " + Md5Hello + "\nMD4 (a) = " + Md4Hello + "\n", "",
@@ -178,16 +187,23 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
          "vornsum: missing: No such file or directory\n", 1},
         // Which algorithm is this?
         {"--identify " + Upper(Md5Hello) + " a", "", "a: MD5\n", "", 0},
-        {"--identify " + Md4Hello + " -", "hello\n", "-: MD4\n", "", 0},
+        // The legacy algorithms are searched only when asked for.
+        {"--identify " + Md4Hello + " -", "hello\n", "-: no match among MD5\n",
+         "vornsum: MD2, MD4, RipeMD128, Haval128, Square and Snefru128 also give 32 digits: add "
+         "--all to try them\n",
+         1},
+        {"--identify " + Md4Hello + " --all -", "hello\n", "-: MD4\n", "", 0},
         {"--identify 00000000000000000000000000000000 -a MD5,MD4 a", "",
-         "a: no match among MD5, MD4\n", "", 1},
+         "a: no match among MD5 and MD4\n", "", 1},
+        {"--identify " + std::string(40, '0') + " --all a", "",
+         "a: no match among RipeMD160, SHA, SHA1, Haval160 and BLAKE2b-160\n", "", 1},
         {"--identify xyz a", "", "", "vornsum: xyz is not a hexadecimal checksum\n" + Usage, 2},
         {"--identify 123 a", "", "",
          "vornsum: no algorithm gives a checksum of 3 hexadecimal digits\n" + Usage, 2},
         {"--identify " + Md5Hello + " dir", "", "", "vornsum: dir: Is a directory\n", 1},
         // Usage errors.
-        {"", "", "", "vornsum: no algorithm given; name one with -a NAME, or use --all\n" + Usage,
-         2},
+        {"-a sha265 a", "", "",
+         "vornsum: unknown algorithm 'sha265': did you mean SHA256?\n" + Usage, 2},
         {"-a", "", "", "vornsum: option '-a' requires an argument\n" + Usage, 2},
         {"--bogus a", "", "", "vornsum: invalid option '--bogus'\n" + Usage, 2},
         {"-a MD5 -j 0 a", "", "", "vornsum: invalid number of jobs '0' (1 to 256)\n" + Usage, 2},
@@ -214,11 +230,24 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
          "checksum lines found\n",
          1},
         {"-c nosuch", "", "", "vornsum: nosuch: No such file or directory\n", 1},
-        // Without -a, every algorithm of the line's length is tried and the OK names
-        // the one that matched; a tag line names its own, and is checked under it.
+        // Without -a, the published algorithms of the line's length are tried and
+        // the OK names the one that matched; a FAILED is followed by the other
+        // algorithms of that length, which --status keeps quiet. A tag line
+        // names its own, and is checked under it.
         {"-c", Md5Hello + "  a\n" + Md4Hello + "  a\n" + Md5X + "  a\n",
-         "a: OK (MD5)\na: OK (MD4)\na: FAILED\n",
-         "vornsum: WARNING: 1 computed checksum did NOT match\n", 1},
+         "a: OK (MD5)\na: FAILED\na: FAILED\n",
+         "vornsum: a: " + Hint32 + "vornsum: a: " + Hint32 +
+             "vornsum: WARNING: 2 computed checksums did NOT match\n",
+         1},
+        {"-c --quiet", Md4Hello + "  a\n", "a: FAILED\n",
+         "vornsum: a: " + Hint32 + "vornsum: WARNING: 1 computed checksum did NOT match\n", 1},
+        {"-c --status", Md4Hello + "  a\n", "", "", 1},
+        {"-c", std::string(56, '0') + "  a\n", "a: FAILED\n",
+         "vornsum: a: Haval224 also gives 56 digits: name it with -a to try it\n"
+         "vornsum: WARNING: 1 computed checksum did NOT match\n",
+         1},
+        {"-c -a MD4", Md4Hello + "  a\n", "a: OK\n", "", 0},
+        {"-c", "MD4 (a) = " + Md4Hello + "\n", "a: OK\n", "", 0},
         {"-c", "MD4 (a) = " + Md5Hello + "\n", "a: FAILED\n",
          "vornsum: WARNING: 1 computed checksum did NOT match\n", 1},
         // With -a, lines under other algorithms are not checked.
@@ -315,31 +344,118 @@ TEST_F(VornsumTest, ChecksLikeMd5sumWithEveryReportingOption) {
     }
 }
 
-TEST_F(VornsumTest, WithoutAlgorithmEveryAlgorithmOfTheLinesLengthIsTried) {
+TEST_F(VornsumTest, WithoutAlgorithmThePublishedAlgorithmsOfTheLinesLengthAreTried) {
     // A checksums.txt names no algorithm: lines of 32 and 64 digits from
-    // published algorithms and from legacy ones (MD4, Snefru256), which only
-    // the second read computes, good and corrupt.
+    // published algorithms, good and corrupt, and from legacy ones (MD4,
+    // Snefru256), which are not guessed beside a published one.
     std::string sums = Shell("md5sum a; sha256sum 'b b'; b3sum a").Out;
-    for (const char* algorithm : {"MD4", "BLAKE2s", "Snefru256", "SHA3-256"})
+    for (const char* algorithm : {"BLAKE2s", "SHA3-256", "MD4", "Snefru256"})
         sums += Vornsum(std::string("-a ") + algorithm + " a").Out;
     sums += std::string(32, '0') + "  a\n" + std::string(64, 'f') + "  b b\n";
+    // A length that no algorithm gives is no line to check.
+    sums += std::string(30, '0') + "  a\n";
     WriteAll(Files() / "checksums.txt", sums);
+    const std::string hint64 = "RipeMD256, Haval256, Panama and Snefru256 also give 64 digits: "
+                               "name one with -a to try it\n";
     TRun run = Vornsum("-c checksums.txt");
-    EXPECT_EQ(run.Out,
-              "a: OK (MD5)\nb b: OK (SHA256)\na: OK (BLAKE3)\na: OK (MD4)\na: OK (BLAKE2s)\n"
-              "a: OK (Snefru256)\na: OK (SHA3-256)\na: FAILED\nb b: FAILED\n");
-    EXPECT_EQ(run.Err, "vornsum: WARNING: 2 computed checksums did NOT match\n");
+    EXPECT_EQ(run.Out, "a: OK (MD5)\nb b: OK (SHA256)\na: OK (BLAKE3)\na: OK (BLAKE2s)\n"
+                       "a: OK (SHA3-256)\na: FAILED\na: FAILED\na: FAILED\nb b: FAILED\n");
+    EXPECT_EQ(run.Err, "vornsum: a: " + Hint32 + "vornsum: a: " + hint64 + "vornsum: a: " + Hint32 +
+                           "vornsum: 'b b': " + hint64 +
+                           "vornsum: WARNING: 1 line is improperly formatted\n"
+                           "vornsum: WARNING: 4 computed checksums did NOT match\n");
     EXPECT_EQ(run.Status, 1);
 
-    // A length that only one algorithm gives is named as well.
-    run = Vornsum("-c", Vornsum("-a RipeMD320 a").Out);
-    EXPECT_EQ(run.Out, "a: OK (RipeMD320)\n");
+    // A length that only legacy algorithms give tries each of them.
+    run = Vornsum("-c", Vornsum("-a RipeMD320 a").Out + Vornsum("-a Tiger a").Out);
+    EXPECT_EQ(run.Out, "a: OK (RipeMD320)\na: OK (Tiger)\n");
     EXPECT_EQ(run.Status, 0);
     // -a pins the algorithm: the MD4 line is no MD5 line, and OK names nothing.
     run = Vornsum("-a MD5 -c checksums.txt");
     EXPECT_EQ(run.Out, "a: OK\na: FAILED\na: FAILED\n");
-    EXPECT_EQ(run.Err, "vornsum: WARNING: 6 lines are improperly formatted\n"
+    EXPECT_EQ(run.Err, "vornsum: WARNING: 7 lines are improperly formatted\n"
                        "vornsum: WARNING: 2 computed checksums did NOT match\n");
+}
+
+TEST_F(VornsumTest, ListedPipesAndFifosAreReadOnceWithCoreutilsVerdicts) {
+    // The listed inputs have no second read: a check that read them twice
+    // would find the empty-input digest, or wait on the FIFO for ever.
+    ASSERT_EQ(::mkfifo((Files() / "fifo").c_str(), 0600), 0);
+    WriteAll(Files() / "stdin-empty.sums", "31d6cfe0d16ae931b73c59d7e0c089c0  /dev/stdin\n");
+    WriteAll(Files() / "stdin-md4.sums", Md4Hello + "  /dev/stdin\n");
+    WriteAll(Files() / "stdin-tags.sums",
+             "MD4 (/dev/stdin) = " + Md4Hello + "\nMD5 (/dev/stdin) = " + Md5Hello + "\n");
+    WriteAll(Files() / "fifo.sums", std::string(32, '0') + "  fifo\n");
+    const struct {
+        std::string Feed; // runs before the check
+        std::string Arguments;
+        std::string Out;
+        bool AsMd5sum; // md5sum -c gives the same lines
+    } cases[] = {
+        {"echo hello |", "-c stdin-empty.sums", "/dev/stdin: FAILED\n", true},
+        {"echo hello |", "-c stdin-md4.sums", "/dev/stdin: FAILED\n", true},
+        {"echo hello |", "-a MD4 -c stdin-md4.sums", "/dev/stdin: OK\n", false},
+        {"echo hello |", "-c stdin-tags.sums", "/dev/stdin: OK\n/dev/stdin: OK\n", false},
+        {"(cat a >fifo &);", "-c fifo.sums", "fifo: FAILED\n", true},
+        {"(cat a >fifo &);", "-a MD4,MD5 -c fifo.sums", "fifo: FAILED\n", false},
+    };
+    std::vector<std::string> commandLines;
+    for (const auto& c : cases) {
+        commandLines.push_back(c.Feed + " timeout 20 '" VORNSUM_PATH "' " + c.Arguments);
+        if (c.AsMd5sum) commandLines.push_back(c.Feed + " timeout 20 md5sum " + c.Arguments);
+    }
+    const std::vector<TRun> runs = Batch(commandLines);
+    std::size_t run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(commandLines[run]);
+        EXPECT_EQ(runs[run].Out, c.Out);
+        EXPECT_EQ(runs[run].Status, c.Out.find("FAILED") == std::string::npos ? 0 : 1);
+        if (c.AsMd5sum) {
+            EXPECT_EQ(runs[++run].Out, c.Out);
+        }
+        ++run;
+    }
+    fs::remove(Files() / "fifo");
+}
+
+TEST_F(VornsumTest, B2sumFilesOfEveryLengthCheckAsB2sumChecksThem) {
+    // Per length: a B2SUMS as b2sum -l writes it, with a tag line, a corrupt
+    // line and one of an odd length, which no rule places; and tag lines
+    // alone on standard input.
+    std::vector<std::string> setUp;
+    std::vector<std::string> commandLines;
+    for (int bits = 8; bits <= 512; bits += 8) {
+        const std::string n = std::to_string(bits);
+        const std::string sums = "b2/" + n + "/B2SUMS";
+        setUp.push_back("mkdir -p b2/" + n + " && b2sum -l " + n + " a 'b b' empty >" + sums +
+                        " && b2sum --tag -l " + n + " a >>" + sums + " && printf '%0*d  a\\n' " +
+                        std::to_string(bits / 4) + " 0 " + std::to_string(bits / 4 + 1) + " 0 >>" +
+                        sums);
+        for (const std::string tool : {"b2sum", "vornsum"}) {
+            commandLines.push_back(tool + " -c --warn " + sums);
+            commandLines.push_back("b2sum --tag -l " + n + " a 'b b' | " + tool + " -c");
+        }
+    }
+    for (const TRun& made : Batch(setUp))
+        ASSERT_EQ(made.Status, 0) << made.Err;
+    const std::vector<TRun> runs = Batch(commandLines);
+    for (std::size_t i = 0; i < runs.size(); i += 4) {
+        for (std::size_t j = 0; j < 2; ++j) {
+            const TRun& expected = runs[i + j];
+            const TRun& run = runs[i + 2 + j];
+            SCOPED_TRACE(commandLines[i + 2 + j]);
+            std::string err = expected.Err;
+            for (std::size_t at = 0; (at = err.find("b2sum: ", at)) != std::string::npos;)
+                err.replace(at, 7, "vornsum: ");
+            EXPECT_EQ(run.Out, expected.Out);
+            EXPECT_EQ(run.Err, err);
+            EXPECT_EQ(run.Status, expected.Status);
+        }
+    }
+    ASSERT_NE(runs[0].Out.find("a: OK\nb b: OK\nempty: OK\na: OK\na: FAILED\n"), std::string::npos)
+        << runs[0].Out;
+    // These lengths come from a name only: untagged, 32 digits are not BLAKE2b-128.
+    EXPECT_EQ(Shell("b2sum -l 128 a | vornsum -c --status").Status, 1);
 }
 
 TEST_F(VornsumTest, ChecksLikeTheToolThatTheChecksumFilesNameNames) {
@@ -478,10 +594,37 @@ TEST_F(VornsumTest, ManyJobsStayWithinTheLimitsOfTheSystem) {
     run = Shell("ulimit -n 12 && vornsum -a MD5 -j 256 -c", expected);
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(run.Status, 0);
-    // Too little memory for the stacks of many threads: the jobs share those that start.
-    run = Shell("ulimit -v 200000 && vornsum -a MD5 -j 256" + files);
-    EXPECT_EQ(run.Out, expected);
-    EXPECT_EQ(run.Status, 0);
+}
+
+TEST_F(VornsumTest, EveryFileGetsItsLineUnderAMemoryLimit) {
+    // Many small files, one of them missing: under a limit on address space,
+    // with many jobs, in lanes (MD5) or not (SHA256), printed or checked, the
+    // output is that of one job without a limit.
+    fs::create_directory(Files() / "mem");
+    std::string files;
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "mem/" + std::to_string(i);
+        WriteAll(Files() / name, std::string(static_cast<std::size_t>(i * 37 % 3000), 'm') + name);
+        files += " " + (i == 200 ? std::string("mem/gone") : name);
+    }
+    const std::string md5Sums = Vornsum("-a MD5 -j 1" + files).Out;
+    WriteAll(Files() / "mem.md5", md5Sums + "0123456789abcdef0123456789abcdef  mem/gone\n");
+    const std::pair<const char*, std::string> runs[] = {
+        {"MD5", "-a MD5" + files}, {"SHA256", "-a SHA256" + files}, {"check", "-a MD5 -c mem.md5"}};
+    for (const auto& [label, arguments] : runs) {
+        const TRun alone = Vornsum("-j 1 " + arguments);
+        EXPECT_NE(alone.Err.find("mem/gone: No such file or directory"), std::string::npos)
+            << label;
+        for (const char* limit : {"20000", "100000", "400000"}) {
+            const TRun run =
+                Shell(std::string("ulimit -v ") + limit + " && vornsum -j 64 " + arguments);
+            EXPECT_EQ(run.Out, alone.Out) << label << ", ulimit -v " << limit;
+            EXPECT_EQ(run.Err, alone.Err) << label << ", ulimit -v " << limit;
+            EXPECT_EQ(run.Status, 1) << label << ", ulimit -v " << limit;
+        }
+    }
+    fs::remove_all(Files() / "mem");
+    fs::remove(Files() / "mem.md5");
 }
 
 TEST_F(VornsumTest, ALargeFileUnderBlake3UsesTheThreadsOfTheJobs) {

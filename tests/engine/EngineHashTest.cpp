@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "hashes/MD4Family.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -189,6 +190,10 @@ TEST_F(CalcStreamTest, AShortStreamFailsWithTheReadErrorAndStillReportsTheEnd) {
         },
         EReadError);
     EXPECT_EQ(progress.Reports.back(), (TProgressLog::TReport{0, 200, 200}));
+}
+
+TEST_F(CalcStreamTest, AReadTheSystemRefusesFailsWithTheReadErrorAndTheReason) {
+    EXPECT_STREQ(EReadError(EIO).what(), "Stream-Lesefehler: Input/output error");
 }
 
 TEST_F(CalcStreamTest, AFileThatShrinksWhileReadFailsWithTheReadError) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -50,3 +51,32 @@ TEST(HashCatalogTest, CandidatesOfALengthArePublishedRowsBeforeAnyLegacyRow) {
 }
 
 } // namespace
+
+TEST(HashCatalogTest, BLAKE2bOfEveryB2sumLengthIsReachedByNameOnly) {
+    const THashAlgorithm& blake2b = *FindHashAlgorithm("BLAKE2b");
+    for (int bits = 8; bits <= 512; bits += 8) {
+        SCOPED_TRACE(bits);
+        const THashAlgorithm* row = BLAKE2bAlgorithm(bits);
+        ASSERT_NE(row, nullptr);
+        const auto digits = static_cast<std::size_t>(bits / 4);
+        EXPECT_EQ(HexDigits(*row), digits);
+        EXPECT_EQ(FindHashAlgorithm("blake2b-" + std::to_string(bits)), row);
+        EXPECT_EQ(NamedAlgorithmOfLength(blake2b, digits), row);
+        // The lengths that a row of the lists gives are the only ones a search finds.
+        const bool listed = bits == 160 || bits == 256 || bits == 384 || bits == 512;
+        const std::vector<const THashAlgorithm*> ofLength =
+            AlgorithmsOfLength(digits, TCatalogScope::All);
+        EXPECT_EQ(std::ranges::find(ofLength, row) != ofLength.end(), listed);
+    }
+    EXPECT_EQ(BLAKE2bAlgorithm(512), &blake2b);
+    EXPECT_STREQ(BLAKE2bAlgorithm(128)->Name, "BLAKE2b-128");
+    for (int bits : {0, 4, 100, 520})
+        EXPECT_EQ(BLAKE2bAlgorithm(bits), nullptr) << bits;
+    // Other algorithms keep their one length.
+    const THashAlgorithm& sha256 = *FindHashAlgorithm("SHA256");
+    EXPECT_EQ(NamedAlgorithmOfLength(sha256, 64), &sha256);
+    EXPECT_EQ(NamedAlgorithmOfLength(sha256, 32), nullptr);
+    EXPECT_EQ(NamedAlgorithmOfLength(blake2b, 31), nullptr);
+    EXPECT_EQ(NamedAlgorithmOfLength(blake2b, 130), nullptr);
+    EXPECT_EQ(NamedAlgorithmOfLength(*FindHashAlgorithm("BLAKE2b-256"), 32), nullptr);
+}

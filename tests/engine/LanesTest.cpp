@@ -1,7 +1,8 @@
 // Many messages hashed side by side in the lanes of a multi-buffer path: every
 // digest equals the class's own, at every CPU level, for messages that end at
 // different block counts and inside blocks, with lanes refilled as messages
-// end, streams that deliver little per read, and streams that fail alone.
+// end, streams that deliver little per read, streams that fail alone, and
+// lanes that get no memory.
 #include "TestSupport.h"
 #include "hashes/MD4Family.h"
 #include "hashes/SHA.h"
@@ -9,7 +10,9 @@
 #include "lanes/LaneDigests.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <new>
 
 namespace {
 
@@ -227,6 +230,46 @@ INSTANTIATE_TEST_SUITE_P(ClassesAndLevels, LanePathTest, testing::ValuesIn(LaneP
                          LaneTestName);
 INSTANTIATE_TEST_SUITE_P(ClassesAndLevels, LaneDigestsTest, testing::ValuesIn(LaneParams(true)),
                          LaneTestName);
+
+// In a child process whose address space has room for roomChunks chunks of
+// the lanes and little more: exits with 0 when every stream got its MD5
+// digest, with 4 when the call failed for want of memory before it opened
+// any stream, else with 1.
+[[noreturn]] void HashInLanesWithRoomFor(std::size_t roomChunks) {
+    // Larger than any free heap memory that earlier tests may leave.
+    constexpr std::size_t ChunkSize = std::size_t{96} << 20;
+    const TLaneAlgorithm& algorithm = *FindLaneAlgorithm(THash_MD5::ClassRef);
+    std::vector<std::string> messages;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < MaxLanes + 3; ++i) {
+        messages.push_back(PatternMessage(300 * i + 7));
+        expected.push_back(HexDigest(THash_MD5::ClassRef, messages.back()));
+    }
+    if (!LimitAddressSpace(roomChunks * ChunkSize + (std::size_t{8} << 20))) std::_Exit(2);
+    std::size_t opened = 0;
+    try {
+        const std::vector<TLaneDigest> digests = CalcLaneDigests(
+            algorithm, messages.size(),
+            [&](std::size_t index) {
+                ++opened;
+                return std::make_unique<TMessageStream>(messages[index]);
+            },
+            ChunkSize, Hex);
+        for (std::size_t i = 0; i < messages.size(); ++i)
+            if (digests[i].Error || digests[i].Digest != expected[i]) std::_Exit(1);
+        std::_Exit(opened == messages.size() ? 0 : 1);
+    } catch (const std::bad_alloc&) {
+        std::_Exit(opened == 0 ? 4 : 1);
+    }
+}
+
+TEST(LaneDigestsUnderAMemoryLimit, LanesWithoutTheirChunkStayIdleAndTheOthersHashEveryStream) {
+    if (UnderSanitizer) GTEST_SKIP() << "the sanitizers cannot run under an address-space limit";
+    // Room for two chunks of more lanes than that, for one, for none.
+    EXPECT_EXIT(HashInLanesWithRoomFor(2), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(HashInLanesWithRoomFor(1), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(HashInLanesWithRoomFor(0), testing::ExitedWithCode(4), "");
+}
 
 TEST(LaneAlgorithms, ClassesWithoutLanesHaveNone) {
     EXPECT_EQ(FindLaneAlgorithm(THash_RipeMD320::ClassRef), nullptr);

@@ -28,6 +28,7 @@ class TProbeMD5 : public THash_MD5 {
 public:
     struct TBlock {
         const std::uint8_t* Address;
+        bool InOwnBuffer; // the hash's block buffer, not the caller's data
         std::string Bytes;
     };
     std::vector<TBlock> Blocks;
@@ -49,8 +50,8 @@ protected:
 private:
     void Record(const std::uint8_t* blocks, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i)
-            Blocks.push_back(
-                {blocks + 64 * i, std::string(blocks + 64 * i, blocks + 64 * (i + 1))});
+            Blocks.push_back({blocks + 64 * i, blocks + 64 * i == FBuffer,
+                              std::string(blocks + 64 * i, blocks + 64 * (i + 1))});
     }
 };
 
@@ -72,7 +73,10 @@ std::string StandardPadding(const std::string& message) {
 
 TEST(MD4FamilyTest, FinalBlocksCarryTheStandardPaddingAndWholeBlocksAreReadInPlace) {
     // 55 bytes end with one final block, 56 to 63 with two; a whole block is
-    // compressed where the caller's data lies, before Done.
+    // compressed where the caller's data lies, before Done, and the final
+    // blocks in the hash's own buffer. Which buffer a block came from is
+    // recorded, not inferred from addresses: the allocator may well place the
+    // block buffer right behind the message.
     for (std::size_t length : {0, 1, 55, 56, 63, 64, 65, 119, 120, 128}) {
         const std::string message = PatternMessage(length);
         TProbeMD5 hash;
@@ -84,10 +88,13 @@ TEST(MD4FamilyTest, FinalBlocksCarryTheStandardPaddingAndWholeBlocksAreReadInPla
         EXPECT_EQ(inPlace, length / 64) << length << " bytes";
         std::string compressed;
         for (std::size_t i = 0; i < hash.Blocks.size(); ++i) {
-            const auto* address = reinterpret_cast<const char*>(hash.Blocks[i].Address);
-            EXPECT_EQ(address == message.data() + 64 * i, i < inPlace)
-                << length << " bytes, block " << i;
-            compressed += hash.Blocks[i].Bytes;
+            const TProbeMD5::TBlock& block = hash.Blocks[i];
+            if (i < inPlace) {
+                EXPECT_EQ(reinterpret_cast<const char*>(block.Address), message.data() + 64 * i)
+                    << length << " bytes, block " << i;
+            }
+            EXPECT_EQ(block.InOwnBuffer, i >= inPlace) << length << " bytes, block " << i;
+            compressed += block.Bytes;
         }
         EXPECT_EQ(compressed, StandardPadding(message)) << length << " bytes";
         EXPECT_EQ(HexOf(hash), HexDigest(THash_MD5::ClassRef, message)) << length << " bytes";

@@ -1,10 +1,15 @@
 // Reading on a thread of its own gives what reading inline gives: the same
-// digests, reports, errors and end, also when the progress receiver stops it.
+// digests, reports, errors and end, also when the progress receiver stops it,
+// and where no thread can start, reading inline does.
 #include "HashCatalog.h"
 #include "StreamDigests.h"
 #include "TestSupport.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -114,6 +119,40 @@ TEST(StreamDigestsReadAhead, AProgressReceiverThatThrowsStopsTheReading) {
         ASSERT_EQ(outcome.Reports.size(), throwAt + 1);
         EXPECT_EQ(outcome.Reports.back(), (TReport{0, ReadAheadMinSize, ReadAheadMinSize}));
     }
+}
+
+// In a child process: reads ahead where no thread can start, and exits with
+// 0 when that gives what reading inline gave.
+[[noreturn]] void ReadAheadWithoutRoomForAThread(const std::string& message,
+                                                 const TOutcome& readInline) {
+    // Every new thread asks for a stack larger than the address space has
+    // room left for, as under ulimit -v.
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, std::size_t{1} << 30);
+    pthread_setattr_default_np(&attributes);
+    if (!LimitAddressSpace(std::size_t{128} << 20)) std::_Exit(2);
+    try {
+        std::thread([] {}).join();
+        std::_Exit(3); // a thread started after all: nothing would be tested
+    } catch (const std::system_error&) {
+    }
+    const auto length = static_cast<std::int64_t>(message.size());
+    const TOutcome readAhead =
+        ReadWith(TStreamReading::AheadOnThread, message, length, TStreamReadMode::ExactSize);
+    std::_Exit(readAhead == readInline ? 0 : 1);
+}
+
+TEST(StreamDigestsReadAhead, ReadsInlineWhenNoThreadCanStart) {
+    if (UnderSanitizer) GTEST_SKIP() << "the sanitizers cannot run under an address-space limit";
+    ASSERT_TRUE(CanOverlapReading()) << "needs two processors to ask for the reading thread";
+    const std::int64_t length = ReadAheadMinSize + 1025;
+    const std::string message = PatternMessage(static_cast<std::size_t>(length));
+    const TOutcome readInline =
+        ReadWith(TStreamReading::Inline, message, length, TStreamReadMode::ExactSize);
+    ASSERT_TRUE(readInline.Error.empty());
+    EXPECT_EXIT(ReadAheadWithoutRoomForAThread(message, readInline), testing::ExitedWithCode(0),
+                "");
 }
 
 } // namespace

@@ -153,3 +153,16 @@ private:
     std::filesystem::path FFolder;
     std::string FPath;
 };
+
+// The sanitizers reserve vast address space of their own, which no limit leaves them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool UnderSanitizer = true;
+#else
+inline constexpr bool UnderSanitizer = false;
+#endif
+
+// Limits the address space of this process, as ulimit -v does, to what it
+// takes now and room bytes more, blocks of a mebibyte and more then mapped
+// afresh; false when that cannot be done. For a child process of a death
+// test: the limit stays.
+bool LimitAddressSpace(std::size_t room);

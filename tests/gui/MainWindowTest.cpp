@@ -5,6 +5,7 @@
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -76,8 +78,10 @@ private slots:
     void typedPathIsTakenOnEnterOrLeavingTheBox();
     void algorithmOfAnEnteredChecksumIsFound();
     void pastedChecksumIsSearchedAtOnce();
+    void clipboardChecksumPicksTheFirstRead();
     void dropOfAFileOntoAnyControl();
     void dropOfTextOntoTheExpectedBox();
+    void fileOnTheCommandLineBesideItsChecksumFile();
     void fileNamedOnTheCommandLine();
     void realErrorBox();
     void realOpenDialog();
@@ -89,6 +93,10 @@ private slots:
     void logoStartsTheBrowserWithTheAddress();
     void logoWithoutBrowserDoesNothing();
     void builtProgramCarriesItsVersion();
+    void filesWhoseSizeReadsZero_data();
+    void filesWhoseSizeReadsZero();
+    void aNameThatIsNoUtf8_data();
+    void aNameThatIsNoUtf8();
 
 private:
     // Drags data over control and drops it there, as the window system
@@ -115,6 +123,8 @@ void MainWindowTest::ActivateWindow() {
 }
 
 void MainWindowTest::init() {
+    // A checksum on the clipboard takes part in choosing what a new file is hashed with.
+    QGuiApplication::clipboard()->clear();
     OpenWindow();
 }
 
@@ -202,6 +212,13 @@ void MainWindowTest::textsAndTooltips() {
         QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
     }
 
+    QCOMPARE(Child<QLineEdit>("Edit3")->placeholderText(),
+             QStringLiteral("Paste the published checksum"));
+    // Screen readers announce the browse picture as the button it is.
+    QAccessibleInterface* browse = QAccessible::queryAccessibleInterface(Child<QLabel>("Image2"));
+    QVERIFY(browse != nullptr);
+    QCOMPARE(browse->role(), QAccessible::Button);
+
     QVERIFY(!Child<QComboBox>("ComboBox1")->isEditable());
     QVERIFY(!Child<QLineEdit>("Edit1")->isReadOnly());
     QVERIFY(Child<QLineEdit>("Edit2")->isReadOnly());
@@ -275,13 +292,12 @@ void MainWindowTest::matchAndMismatch() {
     QCOMPARE(image3->accessibleName(), QStringLiteral("Checksums do not match"));
     QCOMPARE(edit3->width(), 379);
 
-    // Clearing the expected box leaves the last icon.
+    // An emptied expected box shows no icon.
     edit3->selectAll();
     QTest::keyClick(edit3, Qt::Key_Delete);
     QVERIFY(edit3->text().isEmpty());
-    QVERIFY(image3->isVisible());
-    QVERIFY(Colours(image3->pixmap()).Red > 0.3);
-    QCOMPARE(edit3->width(), 379);
+    QVERIFY(!image3->isVisible());
+    QCOMPARE(edit3->width(), 415);
 }
 
 void MainWindowTest::expectedTypedBeforeTheFile() {
@@ -408,7 +424,8 @@ void MainWindowTest::typedPathIsTakenOnEnterOrLeavingTheBox() {
     QTest::mouseClick(edit1, Qt::LeftButton);
     QCOMPARE(FForm->DialogRuns, 1);
     QVERIFY(FForm->ErrorBoxes.empty());
-    QCOMPARE(edit2->text(), QStringLiteral("31D6CFE0D16AE931B73C59D7E0C089C0"));
+    // Beside a name not yet confirmed, the digest of another file shows nothing.
+    QVERIFY(edit2->text().isEmpty());
     QCOMPARE(FForm->DialogRuns, 1);
 
     // A name that cannot be opened: the error, and no digest or verdict left.
@@ -429,7 +446,8 @@ void MainWindowTest::algorithmOfAnEnteredChecksumIsFound() {
         QString Computed;
         bool Match;
     } entries[] = {
-        {QString(64, u'0'), 0, QStringLiteral("DA853B0D3F88D99B30283A69E6DED6BB"), false},
+        // None gives it: the published row of its length shows the mismatch.
+        {QString(64, u'0'), SHA256Row, Sha256OfAbc, false},
         {Sha256OfAbc.toLower(), SHA256Row, Sha256OfAbc, true},
     };
     for (const auto& entry : entries) {
@@ -445,10 +463,34 @@ void MainWindowTest::algorithmOfAnEnteredChecksumIsFound() {
 
 void MainWindowTest::pastedChecksumIsSearchedAtOnce() {
     ChooseFileByClick(WriteFile("abc.txt", "abc"));
-    QGuiApplication::clipboard()->setText(Sha256OfAbc);
+    // A whole line of a checksum file is reduced to its checksum.
+    QGuiApplication::clipboard()->setText(Sha256OfAbc.toLower() + QStringLiteral("  abc.txt\n"));
     QTest::keySequence(Child<QLineEdit>("Edit3"), QKeySequence::Paste);
+    QCOMPARE(Child<QLineEdit>("Edit3")->text(), Sha256OfAbc);
     QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), SHA256Row);
     QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
+}
+
+void MainWindowTest::clipboardChecksumPicksTheFirstRead() {
+    auto* image3 = Child<QLabel>("Image3");
+    auto* edit3 = Child<QLineEdit>("Edit3");
+    const QString abc = WriteFile("abc.txt", "abc");
+    QGuiApplication::clipboard()->setText(Sha256OfAbc.toLower());
+    ChooseFileByClick(abc);
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), SHA256Row);
+    QCOMPARE(edit3->text(), Sha256OfAbc);
+    QCOMPARE(edit3->toolTip(), QStringLiteral("from the clipboard"));
+    QVERIFY(Colours(image3->pixmap()).Green > 0.3);
+
+    // One that does not match claims nothing: the box the program filled is
+    // given up for the next file, which is read with the row the checksum calls for.
+    QGuiApplication::clipboard()->setText(QString(32, u'0'));
+    ChooseFileByClick(WriteFile("other.txt", "other"));
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), MD5Row);
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), QStringLiteral("795F3202B17CB6BC3D4B771D8C6C9EAF"));
+    QVERIFY(edit3->text().isEmpty());
+    QVERIFY(edit3->toolTip().isEmpty());
+    QVERIFY(!image3->isVisible());
 }
 
 void MainWindowTest::dropOfAFileOntoAnyControl() {
@@ -490,11 +532,23 @@ void MainWindowTest::dropOfTextOntoTheExpectedBox() {
     QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
 }
 
+void MainWindowTest::fileOnTheCommandLineBesideItsChecksumFile() {
+    WriteFile("abc.txt", "abc");
+    WriteFile("SHA256SUMS", Sha256OfAbc.toLower().toLatin1() + " *abc.txt\n");
+    FForm->Start(
+        {"VornChecksumVerifier", QFile::encodeName(FFolder->filePath("abc.txt")).toStdString()});
+    QTRY_COMPARE(Child<QLineEdit>("Edit2")->text(), Sha256OfAbc);
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), SHA256Row);
+    QCOMPARE(Child<QLineEdit>("Edit3")->text(), Sha256OfAbc);
+    QCOMPARE(Child<QLineEdit>("Edit3")->toolTip(), QStringLiteral("from SHA256SUMS"));
+    QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
+}
+
 void MainWindowTest::fileNamedOnTheCommandLine() {
     WriteFile("abc.txt", "abc");
     const QString started = QDir::currentPath();
     QDir::setCurrent(FFolder->path());
-    FForm->Start({QStringLiteral("VornChecksumVerifier"), QStringLiteral("abc.txt")});
+    FForm->Start({"VornChecksumVerifier", "abc.txt"});
     QDir::setCurrent(started);
     QTRY_COMPARE(Child<QLineEdit>("Edit2")->text(),
                  QStringLiteral("DA853B0D3F88D99B30283A69E6DED6BB"));
@@ -503,7 +557,7 @@ void MainWindowTest::fileNamedOnTheCommandLine() {
     // Without one nothing is hashed.
     CloseWindow();
     OpenWindow();
-    FForm->Start({QStringLiteral("VornChecksumVerifier")});
+    FForm->Start({"VornChecksumVerifier"});
     QTest::qWait(50);
     QVERIFY(Child<QLineEdit>("Edit1")->text().isEmpty());
     QVERIFY(Child<QLineEdit>("Edit2")->text().isEmpty());
@@ -564,8 +618,19 @@ void MainWindowTest::realOpenDialog() {
         });
     };
 
+    // Before any file, the dialog opens where downloads land.
+    const QString downloads = FFolder->filePath(QStringLiteral("Downloads"));
+    QVERIFY(QDir().mkpath(downloads));
+    WriteFile("user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + downloads.toUtf8() + "\"\n");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", FFolder->path().toUtf8());
     answerWith(file);
     QTest::mouseClick(Child<QLineEdit>("Edit1"), Qt::LeftButton);
+    if (configHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configHome);
+    QCOMPARE(run.Folder, downloads);
     QCOMPARE(run.Mode, QFileDialog::AnyFile);
     QCOMPARE(run.NameBoxBefore, QString());
     QCOMPARE(Child<QLineEdit>("Edit1")->text(), file);
@@ -713,6 +778,89 @@ void MainWindowTest::builtProgramCarriesItsVersion() {
              std::string("Copyright (C) 2026 ") + AuthorName);
     QCOMPARE(BuildTitle(true, true, program),
              std::string("Vorn Checksum verifier 1.0.1 Build 7 - Tobrenn"));
+}
+
+void MainWindowTest::filesWhoseSizeReadsZero_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("error"); // empty when the digest of the bytes is expected
+    // The system's files tell a size of 0 and hold bytes; one that cannot be
+    // read from its start to its end is refused.
+    QTest::newRow("hostname") << "/proc/sys/kernel/hostname"
+                              << "";
+    QTest::newRow("ostype") << "/proc/sys/kernel/ostype"
+                            << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("cpuinfo") << "/proc/cpuinfo"
+                             << "Datei /proc/cpuinfo kann nicht geöffnet werden. Invalid argument.";
+}
+
+void MainWindowTest::filesWhoseSizeReadsZero() {
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    if (file.isEmpty()) file = WriteFile("empty.bin", "");
+    QCOMPARE(QFileInfo(file).size(), 0);
+    QFile contents(file);
+    QVERIFY(contents.open(QIODevice::ReadOnly));
+    const std::string bytes = contents.readAll().toStdString();
+    ChooseFileByClick(file); // MD2
+    if (error.isEmpty()) {
+        QVERIFY(FForm->ErrorBoxes.empty());
+        QCOMPARE(Child<QLineEdit>("Edit2")->text(),
+                 QString::fromStdString(
+                     HashAlgorithms[0].Class->CalcBinary(bytes, &TFormat_HEX::ClassRef)));
+    } else {
+        QCOMPARE(FForm->ErrorBoxes.size(), std::size_t(1));
+        QCOMPARE(FForm->ErrorBoxes[0].Text, error);
+        QVERIFY(Child<QLineEdit>("Edit2")->text().isEmpty());
+    }
+}
+
+void MainWindowTest::aNameThatIsNoUtf8_data() {
+    QTest::addColumn<QString>("way");
+    for (const char* way : {"command line", "drop", "dialog", "enter in the path box"})
+        QTest::newRow(way) << way;
+}
+
+void MainWindowTest::aNameThatIsNoUtf8() {
+    QFETCH(QString, way);
+    // The bytes 0xFF and 0xFE are no UTF-8: both names read alike.
+    const std::string folder = QFile::encodeName(FFolder->path()).toStdString();
+    const std::string name = folder + "/bad\xffname";
+    const std::string twin = folder + "/bad\xfename";
+    // Qt's temporary folder cannot remove what it cannot name.
+    struct TRemover {
+        std::vector<std::string> Names;
+        ~TRemover() {
+            for (const std::string& name : Names)
+                std::filesystem::remove(name);
+        }
+    } remover{{name, twin}};
+    std::ofstream(name) << "x";
+    // The dialog gives the readable name only, which the window finds in
+    // its folder as long as no other name there reads alike.
+    if (way != "dialog") std::ofstream(twin) << "y";
+
+    if (way == "command line") {
+        FForm->Start({"VornChecksumVerifier", name});
+    } else if (way == "drop") {
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file://" +
+                                        QByteArray::fromStdString(name).toPercentEncoding("/"))});
+        QVERIFY(DropOn(Child<QWidget>("Edit3"), data));
+    } else if (way == "dialog") {
+        ChooseFileByClick(FFolder->filePath(QStringLiteral("bad\uFFFDname")));
+    } else {
+        // The name shown and confirmed again stays the one chosen.
+        FForm->OpenFile(name);
+        Child<QLineEdit>("Edit1")->setFocus();
+        QTest::keyClick(Child<QLineEdit>("Edit1"), Qt::Key_Return);
+    }
+    const QString md2OfX =
+        QString::fromStdString(HashAlgorithms[0].Class->CalcBinary("x", &TFormat_HEX::ClassRef));
+    QTRY_COMPARE(Child<QLineEdit>("Edit2")->text(), md2OfX);
+    QCOMPARE(Child<QLineEdit>("Edit1")->text(), FFolder->filePath(QStringLiteral("bad\uFFFDname")));
+    QVERIFY(FForm->ErrorBoxes.empty());
 }
 
 QTEST_MAIN(MainWindowTest)

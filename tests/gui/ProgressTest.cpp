@@ -8,6 +8,7 @@
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QProcess>
@@ -110,6 +111,7 @@ private slots:
     void aComputationThatOutlastsTheDelayDeliversItsResult();
     void closingTheProgressWindowCancels();
     void theAlgorithmSearchShowsItsProgressAndCancels();
+    void aChecksumPastedDuringAReadCancelsItForItsOwn();
     void anErrorOnTheWorkerReachesTheErrorBox();
     void quittingInTheMiddle_data();
     void quittingInTheMiddle();
@@ -119,11 +121,12 @@ private slots:
 
 private:
     QString SparseFile(const QString& name, qint64 size);
-    // Chooses a small file and types its digest as the expected checksum.
+    // Picks MD2, chooses a small file and types its digest as the expected checksum.
     QString MatchASmallFile();
 };
 
 void ProgressTest::init() {
+    QGuiApplication::clipboard()->clear();
     OpenWindow();
 }
 
@@ -140,6 +143,9 @@ QString ProgressTest::SparseFile(const QString& name, qint64 size) {
 }
 
 QString ProgressTest::MatchASmallFile() {
+    // Picked by the user, the slowest algorithm is computed whatever the checksum.
+    SelectAlgorithmByKeys(MD4Row);
+    SelectAlgorithmByKeys(MD2Row);
     ChooseFileByClick(WriteFile(QStringLiteral("abc.txt"), "abc"));
     const QString digest = Child<QLineEdit>("Edit2")->text();
     QTest::keyClicks(Child<QLineEdit>("Edit3"), digest);
@@ -191,7 +197,8 @@ void ProgressTest::aSlowComputationShowsItsProgressAndTheWindowStaysAlive() {
             seen.InputTried = true;
             seen.File = Part<QLabel>(progress, "FileLabel")->text();
             seen.Algorithm = Part<QLabel>(progress, "AlgorithmLabel")->text();
-            // The rest of the window takes no input meanwhile.
+            // The rest of the window takes no input meanwhile, but for the
+            // expected box.
             QTest::mouseClick(Child<QLineEdit>("Edit1"), Qt::LeftButton);
             QTest::keyClicks(Child<QLineEdit>("Edit3"), QStringLiteral("00"));
             QTest::keyClick(Child<QComboBox>("ComboBox1"), Qt::Key_Down);
@@ -210,7 +217,8 @@ void ProgressTest::aSlowComputationShowsItsProgressAndTheWindowStaysAlive() {
     QCOMPARE(watch.Appearances, 1);
     QVERIFY(seen.Cancelled);
     QCOMPARE(seen.File, big);
-    QCOMPARE(seen.Algorithm, QStringLiteral("MD2"));
+    // The user's row, and the published row of the checksum's length in the same read.
+    QCOMPARE(seen.Algorithm, QStringLiteral("MD2, MD5"));
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d%$")).match(seen.Percent).hasMatch(),
              qPrintable(seen.Percent));
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d MB/s, \\d+:\\d\\d left$"))
@@ -226,7 +234,7 @@ void ProgressTest::aSlowComputationShowsItsProgressAndTheWindowStaysAlive() {
     QCOMPARE(FForm->DialogRuns, 2);
     QCOMPARE(Child<QLineEdit>("Edit1")->text(), big);
     QVERIFY(Child<QLineEdit>("Edit2")->text().isEmpty());
-    QCOMPARE(Child<QLineEdit>("Edit3")->text(), digest);
+    QCOMPARE(Child<QLineEdit>("Edit3")->text(), digest + QStringLiteral("00"));
     QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), MD2Row);
     QVERIFY(!Child<QLabel>("Image3")->isVisible());
     QCOMPARE(Child<QLineEdit>("Edit3")->width(), 415);
@@ -235,12 +243,14 @@ void ProgressTest::aSlowComputationShowsItsProgressAndTheWindowStaysAlive() {
 
     // The window works on.
     QTest::keyClicks(Child<QLineEdit>("Edit3"), QStringLiteral("0"));
-    QCOMPARE(Child<QLineEdit>("Edit3")->text(), digest + QStringLiteral("0"));
+    QCOMPARE(Child<QLineEdit>("Edit3")->text(), digest + QStringLiteral("000"));
 }
 
 void ProgressTest::aComputationThatOutlastsTheDelayDeliversItsResult() {
     const QString file = SparseFile(QStringLiteral("medium.bin"), MediumSize);
     TProgressWatch watch;
+    SelectAlgorithmByKeys(MD4Row);
+    SelectAlgorithmByKeys(MD2Row); // the user's
     ChooseFileByClick(file);
     QCOMPARE(watch.Appearances, 1);
     QCOMPARE(Child<QLineEdit>("Edit2")->text(), HexDigestOfFile("MD2", file));
@@ -274,14 +284,13 @@ void ProgressTest::closingTheProgressWindowCancels() {
 
 void ProgressTest::theAlgorithmSearchShowsItsProgressAndCancels() {
     const QString big = SparseFile(QStringLiteral("dvd.iso"), SlowSize);
-    SelectAlgorithmByKeys(MD5Row);
+    SelectAlgorithmByKeys(MD4Row);
     ChooseFileByClick(big);
-    const QString md5 = Child<QLineEdit>("Edit2")->text();
-    QTest::keyClicks(Child<QLineEdit>("Edit3"), QString(32, u'0'));
-    QVERIFY(Child<QLabel>("Image3")->isVisible());
-    const QImage mismatch = Child<QLabel>("Image3")->pixmap().toImage();
+    const QString md4 = Child<QLineEdit>("Edit2")->text();
+    // No published row gives 48 digits: both rows that do are read together.
+    QTest::keyClicks(Child<QLineEdit>("Edit3"), QString(48, u'0'));
+    QVERIFY(!Child<QLabel>("Image3")->isVisible());
 
-    // No other frequent algorithm gives 32 digits: the one read is of the legacy ones.
     QString algorithms;
     TProgressWatch watch([&](QDialog& progress) {
         if (!algorithms.isEmpty()) return;
@@ -290,11 +299,36 @@ void ProgressTest::theAlgorithmSearchShowsItsProgressAndCancels() {
     });
     QTest::keyClick(Child<QLineEdit>("Edit3"), Qt::Key_Return);
     QCOMPARE(watch.Appearances, 1);
-    QCOMPARE(algorithms, QStringLiteral("MD2, MD4, RipeMD128, Haval128, Square, Snefru128"));
+    QCOMPARE(algorithms, QStringLiteral("Haval192, Tiger"));
     QCOMPARE(WorkerThreads(), 0);
+    // The user's row and its digest stay; the search did not end, so no verdict shows.
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), MD4Row);
+    QCOMPARE(Child<QLineEdit>("Edit2")->text(), md4);
+    QVERIFY(!Child<QLabel>("Image3")->isVisible());
+    QVERIFY(FForm->ErrorBoxes.empty());
+}
+
+void ProgressTest::aChecksumPastedDuringAReadCancelsItForItsOwn() {
+    const QString big = SparseFile(QStringLiteral("dvd.iso"), SlowSize);
+    const QString md5 = HexDigestOfFile("MD5", big);
+    QStringList algorithms;
+    TProgressWatch watch([&](QDialog& progress) {
+        const QString shown = Part<QLabel>(progress, "AlgorithmLabel")->text();
+        if (algorithms.contains(shown)) return;
+        algorithms << shown;
+        if (shown != QStringLiteral("MD2")) return;
+        QGuiApplication::clipboard()->setText(md5.toLower() + QStringLiteral("  dvd.iso"));
+        QTest::keySequence(Child<QLineEdit>("Edit3"), QKeySequence::Paste);
+    });
+    ChooseFileByClick(big); // MD2: the program's row, and no checksum yet
+    // The read of MD2 gave way to that of the pasted checksum's row.
+    QCOMPARE(algorithms.front(), QStringLiteral("MD2"));
+    QVERIFY(algorithms.size() == 1 || algorithms.back() == QStringLiteral("MD5"));
+    QCOMPARE(Child<QLineEdit>("Edit3")->text(), md5);
     QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), MD5Row);
     QCOMPARE(Child<QLineEdit>("Edit2")->text(), md5);
-    QCOMPARE(Child<QLabel>("Image3")->pixmap().toImage(), mismatch);
+    QVERIFY(Child<QLabel>("Image3")->isVisible());
+    QCOMPARE(Child<QLabel>("Image3")->accessibleName(), QStringLiteral("Checksums match"));
     QVERIFY(FForm->ErrorBoxes.empty());
 }
 
