@@ -15,7 +15,7 @@
 //
 // Everything here has internal linkage, so that no code compiled for one
 // instruction set can stand in for another file's copy. The including file
-// brings the intrinsics (<immintrin.h>) first.
+// brings the x86 intrinsics first.
 #pragma once
 
 #include "BLAKE3Core.h"
