@@ -13,12 +13,8 @@ bool IsRow(int index) {
     return index >= 0 && index < static_cast<int>(HashAlgorithms.size());
 }
 
-int RowOf(const THashAlgorithm& algorithm) {
-    return static_cast<int>(&algorithm - HashAlgorithms.data());
-}
-
 bool InWindowList(const THashAlgorithm* algorithm) {
-    return algorithm != nullptr && IsRow(RowOf(*algorithm));
+    return algorithm != nullptr && WindowListIndex(*algorithm) >= 0;
 }
 
 } // namespace
@@ -224,12 +220,12 @@ std::vector<int> TChecksumController::CandidatesFor(const std::string& hex,
     std::vector<int> rows;
     if (!named.empty()) {
         if (const THashAlgorithm* algorithm = FindHashAlgorithm(named); InWindowList(algorithm))
-            rows.push_back(RowOf(*algorithm));
+            rows.push_back(WindowListIndex(*algorithm));
         return rows;
     }
     for (const THashAlgorithm* algorithm :
          CandidateAlgorithms(hex.size(), TCatalogScope::WindowList))
-        rows.push_back(RowOf(*algorithm));
+        rows.push_back(WindowListIndex(*algorithm));
     return rows;
 }
 
@@ -372,7 +368,7 @@ std::string TChecksumController::MismatchHint() {
     for (const THashAlgorithm* algorithm : AlgorithmsOfLength(digits, TCatalogScope::All)) {
         if (!InWindowList(algorithm))
             elsewhere.push_back(algorithm);
-        else if (RowOf(*algorithm) != selected)
+        else if (WindowListIndex(*algorithm) != selected)
             others.push_back(algorithm);
     }
     std::string hint;

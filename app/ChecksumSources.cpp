@@ -40,11 +40,6 @@ std::string CatalogName(std::string_view written) {
     return algorithm != nullptr ? algorithm->Name : std::string(written);
 }
 
-bool InWindowList(const THashAlgorithm& algorithm) {
-    return &algorithm >= HashAlgorithms.data() &&
-           &algorithm < HashAlgorithms.data() + HashAlgorithms.size();
-}
-
 // The contents of a checksum file, or nothing when it is not a regular file
 // of at most MaxChecksumFileSize bytes that can be read. The file stream
 // opens without blocking and refuses FIFOs and devices that have no size.
@@ -79,7 +74,8 @@ std::optional<TSourcedChecksum> FindLine(std::string_view contents, const std::s
         const THashAlgorithm* named = line.Tag.empty() ? fileNamed : FindHashAlgorithm(line.Tag);
         // Only the window's rows are held to their length: another algorithm
         // named here (BLAKE2b of any length) is never computed by the window.
-        if (named != nullptr && InWindowList(*named) && HexDigits(*named) != line.Hex.size())
+        if (named != nullptr && WindowListIndex(*named) >= 0 &&
+            HexDigits(*named) != line.Hex.size())
             continue;
         std::string algorithm = named != nullptr ? named->Name : CatalogName(line.Tag);
         return TSourcedChecksum{line.Hex, std::move(algorithm), checksumFile};

@@ -92,6 +92,12 @@ int BLAKE2bBits(std::string_view name) {
 
 } // namespace
 
+int WindowListIndex(const THashAlgorithm& algorithm) {
+    const auto row = std::ranges::find_if(
+        HashAlgorithms, [&](const THashAlgorithm& listed) { return &listed == &algorithm; });
+    return row == HashAlgorithms.end() ? -1 : static_cast<int>(row - HashAlgorithms.begin());
+}
+
 const THashAlgorithm* FindHashAlgorithm(std::string_view name) {
     if (name.empty()) return nullptr;
     for (const THashAlgorithm& algorithm : HashAlgorithms)

@@ -28,6 +28,10 @@ extern const std::array<THashAlgorithm, 25> HashAlgorithms;
 // by vornsum beside the 25; the window's list stays the 25 above.
 extern const std::vector<THashAlgorithm> ModernHashAlgorithms;
 
+// The index of algorithm in the window's list (HashAlgorithms), or -1 for a
+// row of another catalog.
+int WindowListIndex(const THashAlgorithm& algorithm);
+
 // The row of either catalog whose display name or one of whose aliases
 // equals name without regard to case, or null; "BLAKE2b-N" also finds
 // BLAKE2bAlgorithm(N). "Whirlpool" is the first version of 2000, as in the
