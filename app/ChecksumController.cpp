@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,6 +16,22 @@ bool IsRow(int index) {
 
 bool InWindowList(const THashAlgorithm* algorithm) {
     return algorithm != nullptr && WindowListIndex(*algorithm) >= 0;
+}
+
+// The rank of a claimed algorithm: the strongest that publishers print first,
+// then the other rows in list order, then the algorithms outside the list.
+int Strength(const THashAlgorithm* algorithm) {
+    static const char* const Strongest[] = {"SHA512", "SHA384", "SHA256", "SHA1", "MD5"};
+    if (algorithm == nullptr) return 1000;
+    for (int i = 0; i < 5; ++i)
+        if (algorithm == FindHashAlgorithm(Strongest[i])) return i;
+    const int row = WindowListIndex(*algorithm);
+    return row >= 0 ? 5 + row : 1000;
+}
+
+// The chosen file's name without its folder.
+std::string BaseName(const std::string& fileName) {
+    return std::filesystem::path(fileName).filename().string();
 }
 
 } // namespace
@@ -69,8 +86,8 @@ void TChecksumController::FormCreate() {
 void TChecksumController::ResetResult() {
     FView.SetComputedText("");
     FView.HideIndicator();
-    FShownComputed.clear();
-    FShownIcon = -1;
+    FShown.Computed.clear();
+    FShown.Icon = -1;
 }
 
 void TChecksumController::ComboBox1Change() {
@@ -82,7 +99,8 @@ void TChecksumController::ComboBox1Change() {
         return;
     }
     if (!FileChosen()) return;
-    if (!samePick || !FDigests.contains(row)) CalculateChecksum();
+    DropStaleDigests();
+    if (!samePick || Kept(SelectedAlgorithm()) == nullptr) CalculateChecksum();
     ShowResult(true);
 }
 
@@ -105,7 +123,11 @@ void TChecksumController::Edit3Change() {
     FView.SetExpectedText(UpperCaseAscii(FView.ExpectedText()));
     FView.MoveExpectedCaretToEnd();
     FChecksum.b = TrimControl(FView.ExpectedText());
-    if (!FFilling) FProgramFilled = false;
+    if (!FSource.Filling) {
+        FSource.ProgramFilled = false;
+        FSource.Claims.clear();
+        FSource.Refusal.clear();
+    }
     ShowResult();
 }
 
@@ -116,21 +138,27 @@ void TChecksumController::Edit1Confirm() {
 }
 
 void TChecksumController::Edit3Confirm() {
-    if (FReading) {
+    if (FRead.Active) {
         // The read for another checksum is given up, unless it computes the
         // row the user picked, which is wanted whatever the checksum.
         if (!ChecksumKnown()) return;
-        FSettleAgain = true;
-        if (!FReadingUsersRow) FView.CancelComputation();
+        FRead.SettleAgain = true;
+        if (!FRead.ComputesUsersRow) FView.CancelComputation();
         return;
     }
     Settle(TArrival::Checksum);
 }
 
 void TChecksumController::Edit3Paste() {
-    const TSourcedChecksum pasted = ReducePastedChecksum(FView.ExpectedText());
-    FNamed = pasted;
-    FView.SetExpectedText(pasted.Hex);
+    const TPastedChecksum pasted =
+        ReducePastedChecksum(FView.ExpectedText(), BaseName(FView.ChosenFileName()));
+    FSource.Named = pasted.Checksum;
+    FView.SetExpectedText(pasted.Checksum.Hex);
+    FSource.Refusal = pasted.Refusal;
+    if (!pasted.Refusal.empty()) {
+        ShowResult();
+        return;
+    }
     Edit3Confirm();
 }
 
@@ -141,38 +169,47 @@ void TChecksumController::OpenFile(const std::string& fileName) {
 
 void TChecksumController::TakeChosenFile() {
     FView.SetPathText(FView.ChosenFileName());
-    FDigests.clear();
+    FKept = {};
     FSettled.clear();
     // A checksum the program filled in belongs to the file it came with.
-    if (FChecksum.b.empty() || FProgramFilled) {
-        if (const std::optional<TSourcedChecksum> beside =
-                FindChecksumBeside(FView.ChosenFileName()))
-            FillExpected(*beside, "from " + beside->Source);
-        else if (FProgramFilled)
+    if (FChecksum.b.empty() || FSource.ProgramFilled) {
+        TClaimsBeside beside = FindClaimsBeside(FView.ChosenFileName());
+        std::ranges::stable_sort(beside.Claims, {}, [](const TSourcedChecksum& claim) {
+            return Strength(FindHashAlgorithm(claim.Algorithm));
+        });
+        if (!beside.Claims.empty()) {
+            FillExpected(beside.Claims.front(), "from " + beside.Claims.front().Source);
+            FSource.Claims = std::move(beside.Claims);
+            FSource.Capped = beside.Capped;
+        } else if (FSource.ProgramFilled) {
             FillExpected({}, "");
+        }
     }
     Settle(TArrival::File);
 }
 
 void TChecksumController::FillExpected(const TSourcedChecksum& checksum, const std::string& hint) {
-    FFilling = true;
-    FNamed = checksum;
+    FSource.Filling = true;
+    FSource.Named = checksum;
     FView.SetExpectedText(checksum.Hex);
-    FFilling = false;
-    FProgramFilled = !checksum.Hex.empty();
-    FSourceHint = hint;
+    FSource.Filling = false;
+    FSource.ProgramFilled = !checksum.Hex.empty();
+    FSource.Claims.clear();
+    FSource.Capped = false;
+    FSource.Refusal.clear();
+    FSource.Hint = hint;
 }
 
 void TChecksumController::Settle(TArrival arrival) {
     do {
-        FSettleAgain = false;
+        FRead.SettleAgain = false;
         try {
             SettleOnce(arrival);
         } catch (const ECancelled&) {
-            if (!FSettleAgain) throw;
+            if (!FRead.SettleAgain) throw;
         }
         arrival = TArrival::Checksum;
-    } while (FSettleAgain);
+    } while (FRead.SettleAgain);
 }
 
 void TChecksumController::SettleOnce(TArrival arrival) {
@@ -180,6 +217,7 @@ void TChecksumController::SettleOnce(TArrival arrival) {
         ShowResult();
         return;
     }
+    DropStaleDigests();
     if (!ChecksumKnown()) {
         // A file with no checksum is hashed with the selected row, unless a
         // checksum on the clipboard calls for other rows.
@@ -188,9 +226,9 @@ void TChecksumController::SettleOnce(TArrival arrival) {
         return;
     }
     TDecision decision = Decide();
-    if (!decision.RowsToRead.empty()) {
-        Read(decision.RowsToRead);
-        if (FSettleAgain) return; // the user confirmed another checksum meanwhile
+    if (!decision.ToRead.empty()) {
+        Read(decision.ToRead);
+        if (FRead.SettleAgain) return; // the user confirmed another checksum meanwhile
         decision = Decide();
     }
     if (decision.Row != FView.SelectedAlgorithm()) SelectRow(decision.Row);
@@ -199,39 +237,59 @@ void TChecksumController::SettleOnce(TArrival arrival) {
 
 bool TChecksumController::TryClipboardChecksum() {
     if (FUsersRow || !FChecksum.b.empty()) return false;
-    TSourcedChecksum clipboard = ReducePastedChecksum(FView.ClipboardText());
+    const TPastedChecksum pasted =
+        ReducePastedChecksum(FView.ClipboardText(), BaseName(FView.ChosenFileName()));
+    TSourcedChecksum clipboard = pasted.Checksum;
     clipboard.Hex = UpperCaseAscii(clipboard.Hex);
     if (!IsCompleteChecksum(clipboard.Hex)) return false;
-    const std::vector<int> candidates = CandidatesFor(clipboard.Hex, clipboard.Algorithm);
-    if (candidates.empty()) return false;
-    Read(candidates);
-    if (FSettleAgain) return true;
-    const auto match = std::ranges::find_if(
-        candidates, [&](int row) { return FDigests.at(row) == clipboard.Hex; });
-    SelectRow(match != candidates.end() ? *match : candidates.front());
+    const TClaim claim = ClaimOf(clipboard);
+    if (claim.Answers.empty()) return false;
+    Read(claim.Answers);
+    if (FRead.SettleAgain) return true;
+    const auto match = std::ranges::find_if(claim.Answers, [&](const THashAlgorithm* algorithm) {
+        return InWindowList(algorithm) && *Kept(algorithm) == clipboard.Hex;
+    });
+    SelectRow(WindowListIndex(match != claim.Answers.end() ? **match : *claim.Answers.front()));
     // Only a match is claimed: a checksum copied for something else says
     // nothing about this file.
-    if (match != candidates.end()) FillExpected(clipboard, "from the clipboard");
+    if (match != claim.Answers.end()) FillExpected(clipboard, "from the clipboard");
     return true;
 }
 
-std::vector<int> TChecksumController::CandidatesFor(const std::string& hex,
-                                                    const std::string& named) const {
-    std::vector<int> rows;
-    if (!named.empty()) {
-        if (const THashAlgorithm* algorithm = FindHashAlgorithm(named); InWindowList(algorithm))
-            rows.push_back(WindowListIndex(*algorithm));
-        return rows;
+TChecksumController::TClaim TChecksumController::ClaimOf(const TSourcedChecksum& checksum) {
+    TClaim claim{UpperCaseAscii(checksum.Hex), {}, !checksum.Algorithm.empty(), {},
+                 checksum.Source};
+    if (!claim.Named) {
+        claim.Answers = CandidateAlgorithms(claim.Hex.size(), TCatalogScope::WindowList);
+        return claim;
     }
-    for (const THashAlgorithm* algorithm :
-         CandidateAlgorithms(hex.size(), TCatalogScope::WindowList))
-        rows.push_back(WindowListIndex(*algorithm));
-    return rows;
+    const THashAlgorithm* named = FindHashAlgorithm(checksum.Algorithm);
+    if (!InWindowList(named)) {
+        claim.Outside = checksum.Algorithm;
+        return claim;
+    }
+    claim.Answers.push_back(named);
+    // RHash and OpenSSL call the final version of 2003 WHIRLPOOL.
+    if (named == FindHashAlgorithm("Whirlpool"))
+        claim.Answers.push_back(FindHashAlgorithm("Whirlpool2003"));
+    return claim;
+}
+
+std::vector<TChecksumController::TClaim> TChecksumController::BoxClaims() const {
+    std::vector<TClaim> claims;
+    if (FSource.ProgramFilled && !FSource.Claims.empty()) {
+        for (const TSourcedChecksum& claim : FSource.Claims)
+            claims.push_back(ClaimOf(claim));
+        return claims;
+    }
+    claims.push_back(ClaimOf({FChecksum.b, NamedAlgorithm(), {}}));
+    return claims;
 }
 
 std::string TChecksumController::NamedAlgorithm() const {
-    return !FNamed.Algorithm.empty() && UpperCaseAscii(FNamed.Hex) == FChecksum.b ? FNamed.Algorithm
-                                                                                  : std::string();
+    return !FSource.Named.Algorithm.empty() && UpperCaseAscii(FSource.Named.Hex) == FChecksum.b
+               ? FSource.Named.Algorithm
+               : std::string();
 }
 
 bool TChecksumController::NamedOutsideList() const {
@@ -243,58 +301,87 @@ bool TChecksumController::ChecksumKnown() const {
     return IsCompleteChecksum(FChecksum.b) || (!FChecksum.b.empty() && NamedOutsideList());
 }
 
-TChecksumController::TDecision TChecksumController::Decide() {
+const std::string* TChecksumController::Kept(const THashAlgorithm* algorithm) const {
+    const auto kept = FKept.Digests.find(algorithm);
+    return kept != FKept.Digests.end() ? &kept->second : nullptr;
+}
+
+std::optional<TChecksumController::TFileIdentity>
+TChecksumController::IdentityOf(const std::string& fileName) {
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) != 0) return std::nullopt;
+    return TFileIdentity{
+        static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+        static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
+        static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
+
+void TChecksumController::DropStaleDigests() {
+    if (!FKept.Digests.empty() && IdentityOf(FView.ChosenFileName()) != FKept.Identity) FKept = {};
+}
+
+TChecksumController::TDecision TChecksumController::Decide() const {
     const int selected = FView.SelectedAlgorithm();
+    const THashAlgorithm* selectedAlgorithm = IsRow(selected) ? &HashAlgorithms[selected] : nullptr;
     const std::string& b = FChecksum.b;
-    const std::vector<int> candidates = CandidatesFor(b, NamedAlgorithm());
-    auto matches = [&](int row) { return FDigests.contains(row) && FDigests.at(row) == b; };
-    TDecision decision{{}, selected, false};
-    if (FUsersRow && !FDigests.contains(selected)) decision.RowsToRead.push_back(selected);
-    if (FUsersRow && matches(selected)) {
-        decision.Match = true;
-        return decision;
-    }
-    for (int row : candidates)
-        if (!FDigests.contains(row) &&
-            std::ranges::find(decision.RowsToRead, row) == decision.RowsToRead.end())
-            decision.RowsToRead.push_back(row);
-    if (!decision.RowsToRead.empty()) return decision;
-    if (const auto match = std::ranges::find_if(candidates, matches); match != candidates.end()) {
-        decision.Row = *match;
-        decision.Match = true;
-    } else if (!FUsersRow && !candidates.empty()) {
-        decision.Row = candidates.front();
-    }
+    const std::vector<TClaim> claims = BoxClaims();
+    const TClaim& box = claims.front();
+    TDecision decision{{}, selected};
+    // The digest on screen answers a checksum nobody named at once.
+    const std::string* shown = Kept(selectedAlgorithm);
+    if (claims.size() == 1 && !box.Named && shown != nullptr && *shown == b) return decision;
+
+    auto toRead = [&](const THashAlgorithm* algorithm) {
+        if (algorithm != nullptr && Kept(algorithm) == nullptr &&
+            std::ranges::find(decision.ToRead, algorithm) == decision.ToRead.end())
+            decision.ToRead.push_back(algorithm);
+    };
+    if (FUsersRow) toRead(selectedAlgorithm);
+    for (const TClaim& claim : claims)
+        for (const THashAlgorithm* algorithm : claim.Answers)
+            toRead(algorithm);
+    if (!decision.ToRead.empty()) return decision;
+
+    const auto matches = [&](const THashAlgorithm* algorithm) {
+        return InWindowList(algorithm) && *Kept(algorithm) == box.Hex;
+    };
+    if (box.Answers.empty()) return decision;
+    if (box.Named)
+        decision.Row = WindowListIndex(*box.Answers.front());
+    else if (const auto match = std::ranges::find_if(box.Answers, matches);
+             match != box.Answers.end())
+        decision.Row = WindowListIndex(**match);
+    else if (!FUsersRow)
+        decision.Row = WindowListIndex(*box.Answers.front());
     return decision;
 }
 
 void TChecksumController::CalculateChecksum() {
-    const int selected = FView.SelectedAlgorithm();
-    if (IsRow(selected)) Read({selected});
+    if (const THashAlgorithm* selected = SelectedAlgorithm()) Read({selected});
 }
 
-void TChecksumController::Read(const std::vector<int>& rows) {
-    const int selected = FView.SelectedAlgorithm();
-    std::vector<const THashAlgorithm*> algorithms;
-    for (int row : rows)
-        algorithms.push_back(&HashAlgorithms[row]);
-    FReading = true;
-    FReadingUsersRow = FUsersRow && std::ranges::find(rows, selected) != rows.end();
+void TChecksumController::Read(const std::vector<const THashAlgorithm*>& algorithms) {
+    const THashAlgorithm* selected = SelectedAlgorithm();
+    FRead.Active = true;
+    FRead.ComputesUsersRow = FUsersRow && std::ranges::find(algorithms, selected) != algorithms.end();
     ShowResult();
+    // Taken before the read: a file that changes during it is read again next time.
+    const std::optional<TFileIdentity> identity = IdentityOf(FView.ChosenFileName());
+    if (identity != FKept.Identity) FKept = {identity, {}};
     std::vector<std::string> digests;
     try {
         digests = FHashFile(algorithms, FView.ChosenFileName());
     } catch (...) {
-        FReading = false;
+        FRead.Active = false;
         // The digests shown belong to another file or algorithm now.
-        for (int row : rows)
-            FDigests.erase(row);
-        if (!FSettleAgain) ShowResult();
+        for (const THashAlgorithm* algorithm : algorithms)
+            FKept.Digests.erase(algorithm);
+        if (!FRead.SettleAgain) ShowResult();
         throw;
     }
-    FReading = false;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        FDigests[rows[i]] = digests[i];
+    FRead.Active = false;
+    for (std::size_t i = 0; i < algorithms.size(); ++i)
+        FKept.Digests[algorithms[i]] = digests[i];
 }
 
 void TChecksumController::SelectRow(int row) {
@@ -306,57 +393,119 @@ bool TChecksumController::FileChosen() {
     return !TrimControl(FView.PathText()).empty() && !FView.ChosenFileName().empty();
 }
 
-void TChecksumController::ShowResult(bool settled) {
+const THashAlgorithm* TChecksumController::SelectedAlgorithm() {
     const int selected = FView.SelectedAlgorithm();
-    FRowShown = selected;
-    const std::string& b = FChecksum.b;
-    const auto digest = FDigests.find(selected);
-    FChecksum.a = digest != FDigests.end() ? digest->second : std::string();
-    const bool fileShown = FileChosen() && !FView.PathEdited();
-    if (settled) FSettled = b;
-
-    int icon = -1;
-    if (fileShown && !FReading && !FChecksum.a.empty() && !b.empty() && !NamedOutsideList()) {
-        if (b == FSettled || !IsCompleteChecksum(b)) {
-            icon = FChecksum.a == b ? 0 : 1;
-        } else if (const TDecision decision = Decide();
-                   decision.RowsToRead.empty() && decision.Row == selected) {
-            // Typed: the verdict is final when it needs no read and no other row.
-            icon = decision.Match ? 0 : 1;
-            FSettled = b;
-        }
-    }
-
-    const std::string computed = fileShown ? FChecksum.a : std::string();
-    if (computed != FShownComputed) {
-        FView.SetComputedText(computed);
-        FShownComputed = computed;
-    }
-    const std::string indicatorHint = icon == 1 ? MismatchHint() : std::string();
-    if (indicatorHint != FShownIndicatorHint) {
-        FView.SetIndicatorHint(indicatorHint);
-        FShownIndicatorHint = indicatorHint;
-    }
-    if (icon != FShownIcon) {
-        if (icon < 0)
-            FView.HideIndicator();
-        else
-            FView.ShowIndicator(icon);
-        FShownIcon = icon;
-    }
-    std::string expectedHint = FProgramFilled ? FSourceHint : std::string();
-    if (NamedOutsideList()) {
-        if (!expectedHint.empty()) expectedHint += '\n';
-        expectedHint.append(NamedAlgorithm())
-            .append(" is not in this list: `vornsum -c` checks it");
-    }
-    if (expectedHint != FShownExpectedHint) {
-        FView.SetExpectedHint(expectedHint);
-        FShownExpectedHint = expectedHint;
-    }
+    return IsRow(selected) ? &HashAlgorithms[selected] : nullptr;
 }
 
-std::string TChecksumController::MismatchHint() {
+int TChecksumController::Judge(const std::vector<TClaim>& claims, std::string& hint) const {
+    const int selected = FView.SelectedAlgorithm();
+    const std::string& a = FChecksum.a;
+    const TClaim& box = claims.front();
+    // A named checksum answers only under its named row.
+    if (box.Named && std::ranges::find(box.Answers, &HashAlgorithms[selected]) == box.Answers.end())
+        return -1;
+    if (claims.size() == 1 && !box.Named) {
+        // The digest on screen answers a checksum nobody named, or the row
+        // the user picked does not; a row computed before may.
+        if (a == box.Hex) return 0;
+        for (const THashAlgorithm* algorithm : box.Answers)
+            if (const std::string* kept = Kept(algorithm); kept != nullptr && *kept == box.Hex) {
+                hint = std::string(algorithm->Name) + " gives this checksum: pick it in the list";
+                return -1;
+            }
+        return 1;
+    }
+    const TClaim* disagreeing = nullptr;
+    const TClaim* agreeing = nullptr;
+    bool boxSatisfied = false;
+    for (const TClaim& claim : claims) {
+        if (claim.Answers.empty()) continue;
+        bool satisfied = false;
+        for (const THashAlgorithm* algorithm : claim.Answers) {
+            const std::string* kept = Kept(algorithm);
+            if (kept == nullptr) return -1; // not final yet
+            satisfied = satisfied || *kept == claim.Hex;
+        }
+        const TClaim*& first = satisfied ? agreeing : disagreeing;
+        if (first == nullptr) first = &claim;
+        if (&claim == &box) boxSatisfied = satisfied;
+    }
+    if (disagreeing != nullptr && claims.size() > 1) {
+        hint = disagreeing->Source + (agreeing != nullptr ? " and " + agreeing->Source + " disagree: "
+                                                          : std::string(": "));
+        hint.append(disagreeing->Source).append(" does not match this file");
+        return 1;
+    }
+    if (a == box.Hex) return 0;
+    if (box.Named && boxSatisfied) {
+        // Only the 2003 version, which is in no row, answers a WHIRLPOOL name.
+        hint = "The file matches RHash's and OpenSSL's WHIRLPOOL (the 2003 version), which "
+               "`vornsum -c` checks";
+        return -1;
+    }
+    return 1;
+}
+
+TChecksumController::TShown TChecksumController::Wanted(bool& settled) {
+    const int selected = FView.SelectedAlgorithm();
+    const std::string& b = FChecksum.b;
+    const std::string* digest = Kept(SelectedAlgorithm());
+    FChecksum.a = digest != nullptr ? *digest : std::string();
+    const bool fileShown = FileChosen() && !FView.PathEdited();
+
+    TShown wanted;
+    std::string verdictHint;
+    if (fileShown && !FRead.Active && !FChecksum.a.empty() && !b.empty() && !NamedOutsideList()) {
+        if (!IsCompleteChecksum(b)) {
+            wanted.Icon = FChecksum.a == b ? 0 : 1;
+        } else if (b == FSettled || settled) {
+            wanted.Icon = Judge(BoxClaims(), verdictHint);
+            settled = true;
+        } else if (const TDecision decision = Decide();
+                   decision.ToRead.empty() && decision.Row == selected) {
+            // Typed: the verdict is final when it needs no read and no other row.
+            wanted.Icon = Judge(BoxClaims(), verdictHint);
+            settled = true;
+        }
+    }
+    wanted.Computed = fileShown ? FChecksum.a : std::string();
+    if (wanted.Icon == 1) wanted.IndicatorHint = verdictHint.empty() ? MismatchHint() : verdictHint;
+
+    std::vector<std::string> notes;
+    if (FSource.ProgramFilled && !FSource.Hint.empty()) notes.push_back(FSource.Hint);
+    if (!FSource.Refusal.empty()) notes.push_back(FSource.Refusal);
+    if (wanted.Icon == -1 && !verdictHint.empty()) notes.push_back(verdictHint);
+    for (const TClaim& claim : BoxClaims())
+        if (!claim.Outside.empty() && !b.empty())
+            notes.push_back(claim.Outside + " is not in this list: `vornsum -c` checks it");
+    if (FSource.ProgramFilled && FSource.Capped)
+        notes.push_back("Only the first " + std::to_string(MaxChecksumFilesBeside) +
+                        " checksum files beside the file, or their first " +
+                        std::to_string(MaxChecksumBytesBeside >> 20) + " MiB, were read");
+    for (const std::string& note : notes)
+        wanted.ExpectedHint.append(wanted.ExpectedHint.empty() ? "" : "\n").append(note);
+    return wanted;
+}
+
+void TChecksumController::ShowResult(bool settled) {
+    if (!FRead.Active) DropStaleDigests();
+    FRowShown = FView.SelectedAlgorithm();
+    const TShown wanted = Wanted(settled);
+    if (settled) FSettled = FChecksum.b;
+    if (wanted.Computed != FShown.Computed) FView.SetComputedText(wanted.Computed);
+    if (wanted.IndicatorHint != FShown.IndicatorHint) FView.SetIndicatorHint(wanted.IndicatorHint);
+    if (wanted.Icon != FShown.Icon) {
+        if (wanted.Icon < 0)
+            FView.HideIndicator();
+        else
+            FView.ShowIndicator(wanted.Icon);
+    }
+    if (wanted.ExpectedHint != FShown.ExpectedHint) FView.SetExpectedHint(wanted.ExpectedHint);
+    FShown = wanted;
+}
+
+std::string TChecksumController::MismatchHint() const {
     const int selected = FView.SelectedAlgorithm();
     // Only where the program guessed the algorithm from the checksum's length.
     const std::size_t digits = FChecksum.b.size();

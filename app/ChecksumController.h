@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,17 @@ public:
     const TChecksum& Checksum() const { return FChecksum; }
 
 private:
+    // A checksum and the algorithms any of which may answer it.
+    struct TClaim {
+        std::string Hex; // upper-case
+        // The named row (for a WHIRLPOOL name also the 2003 version, which is
+        // in no row), or the candidates of the checksum's length; empty for a
+        // name outside the list.
+        std::vector<const THashAlgorithm*> Answers;
+        bool Named = false;
+        std::string Outside; // a named algorithm outside the list
+        std::string Source;  // "SHA256SUMS line 3"; empty for the box's own text
+    };
     // Why the rows to read are being decided.
     enum class TArrival {
         File,     // a file was chosen: the checksum on screen, if any, meets it
@@ -121,71 +133,106 @@ private:
     };
     // What the checksum on screen calls for, from the digests computed so far.
     struct TDecision {
-        std::vector<int> RowsToRead; // still to be computed for this file
-        int Row = -1;                // the row that answers the checksum
-        bool Match = false;
+        std::vector<const THashAlgorithm*> ToRead; // still to be computed for this file
+        int Row = -1;                              // the row that answers the checksum
+    };
+    // The size, modification time and inode of a file as it was read.
+    struct TFileIdentity {
+        std::uint64_t Device = 0, Inode = 0;
+        std::int64_t Size = 0, ModifiedSeconds = 0, ModifiedNanoseconds = 0;
+        bool operator==(const TFileIdentity&) const = default;
+    };
+    // The digests of the chosen file computed so far, while it is unchanged.
+    struct TKeptDigests {
+        std::optional<TFileIdentity> Identity;
+        std::map<const THashAlgorithm*, std::string> Digests;
+    };
+    // Where the expected checksum came from.
+    struct TExpectedSource {
+        // A paste, the clipboard or a checksum file, and the algorithm it named.
+        TSourcedChecksum Named;
+        // Every claim of the checksum files beside the file that filled the
+        // box, strongest algorithm first; Claims[0] is the box's.
+        std::vector<TSourcedChecksum> Claims;
+        bool Capped = false; // not every checksum file beside it was read
+        // The program filled the box, and the user has not edited it since.
+        bool ProgramFilled = false;
+        bool Filling = false;
+        std::string Hint;     // "from SHA256SUMS"
+        std::string Refusal;  // why a paste gave nothing
+    };
+    // The read that is running.
+    struct TRunningRead {
+        bool Active = false;
+        bool ComputesUsersRow = false; // such a read runs to its end
+        bool SettleAgain = false;      // a checksum was confirmed during it
+    };
+    // What the view shows, so that only changes reach it.
+    struct TShown {
+        std::string Computed;
+        int Icon = -1;
+        std::string IndicatorHint;
+        std::string ExpectedHint;
+        bool operator==(const TShown&) const = default;
     };
 
     // The file named by the dialog or outside it is shown and hashed; the
-    // expected box of an earlier file is given up, and a checksum file beside
-    // this one fills it.
+    // expected box of an earlier file is given up, and the checksum files
+    // beside this one fill it.
     void TakeChosenFile();
     // Reads what the arrival calls for, selects the row that answers the
     // checksum and shows its verdict; again, when a checksum confirmed during
     // a read asks for it.
     void Settle(TArrival arrival);
     void SettleOnce(TArrival arrival);
-    TDecision Decide();
+    TDecision Decide() const;
     // With no checksum on screen, a checksum on the clipboard picks the rows
     // of the file's first read; only a match fills the box.
     bool TryClipboardChecksum();
     void FillExpected(const TSourcedChecksum& checksum, const std::string& hint);
-    // The rows a checksum is tried against: the one named, or the candidates
-    // of its length, in list order.
-    std::vector<int> CandidatesFor(const std::string& hex, const std::string& named) const;
+    // The claims the checksum on screen makes: those of the checksum files
+    // that filled it, or its own.
+    std::vector<TClaim> BoxClaims() const;
+    static TClaim ClaimOf(const TSourcedChecksum& checksum);
     // The algorithm named for the checksum on screen; empty when it is guessed.
     std::string NamedAlgorithm() const;
     bool NamedOutsideList() const;
     // The checksum on screen calls for a read.
     bool ChecksumKnown() const;
-    // One read of the chosen file for rows; their digests are kept for the file.
-    void Read(const std::vector<int>& rows);
+    // The kept digest of algorithm, or null.
+    const std::string* Kept(const THashAlgorithm* algorithm) const;
+    static std::optional<TFileIdentity> IdentityOf(const std::string& fileName);
+    // Forgets the kept digests when the chosen file has changed since they were read.
+    void DropStaleDigests();
+    // One read of the chosen file for algorithms; their digests are kept for the file.
+    void Read(const std::vector<const THashAlgorithm*>& algorithms);
     // Selects row as the program's choice.
     void SelectRow(int row);
     bool FileChosen();
+    const THashAlgorithm* SelectedAlgorithm();
+    // What the view should show; whether the verdict it holds is settled.
+    TShown Wanted(bool& settled);
+    // The verdict on the selected row once every claim's answers are computed.
+    int Judge(const std::vector<TClaim>& claims, std::string& hint) const;
     // The computed box, the indicator and the hints as the state says; the
     // verdict is settled for the checksum on screen when settled is set.
     void ShowResult(bool settled = false);
     // The other rows of a guessed checksum's length, for a mismatch.
-    std::string MismatchHint();
+    std::string MismatchHint() const;
 
     IChecksumView& FView;
     std::function<std::string()> FBuildTitle;
     TFileHasher FHashFile;
     TChecksum FChecksum;
 
-    // The digests of the chosen file computed so far, by row.
-    std::map<int, std::string> FDigests;
-    // The selected row as the result last shown it.
+    TKeptDigests FKept;
+    TExpectedSource FSource;
+    TRunningRead FRead;
+    TShown FShown;
+    // The selected row as the result last showed it.
     int FRowShown = -1;
     // The selected row was picked by the user, not by the program.
     bool FUsersRow = false;
     // The checksum whose verdict shows, settled by a read or a pick.
     std::string FSettled;
-    // A paste or a checksum file, and the algorithm it named for its checksum.
-    TSourcedChecksum FNamed;
-    // The program filled the expected box, and the user has not edited it since.
-    bool FProgramFilled = false;
-    bool FFilling = false;
-    std::string FSourceHint; // "from SHA256SUMS"
-    // A read is running; one that computes the user's row runs to its end.
-    bool FReading = false;
-    bool FReadingUsersRow = false;
-    // A checksum was confirmed during the read: decide again once it ends.
-    bool FSettleAgain = false;
-    // What the view shows, so that only changes reach it.
-    std::string FShownComputed;
-    int FShownIcon = -1;
-    std::string FShownIndicatorHint;
-    std::string FShownExpectedHint;
 };

@@ -7,138 +7,212 @@
 #include "TextRules.h"
 
 #include <algorithm>
-#include <array>
 #include <dirent.h>
 #include <filesystem>
 #include <memory>
-#include <string_view>
-#include <vector>
+#include <optional>
+#include <tuple>
 
 namespace {
 
-// Larger checksum files are not read: a publisher's lists a few thousand files.
+// A publisher's checksum file lists a few thousand files at most.
 constexpr std::size_t MaxChecksumFileSize = 1 << 20;
 
-bool IsHexOrGroupSeparator(char c) {
-    return IsHexText(std::string_view(&c, 1)) || c == ' ' || c == '\t' || c == ':';
+bool IsGroupSeparator(char c) {
+    return c == ' ' || c == '\t' || c == ':';
 }
 
-// The first line of text that holds more than blanks.
-std::string_view FirstLine(std::string_view text) {
-    while (!text.empty()) {
-        const std::size_t end = text.find_first_of("\r\n");
-        const std::string_view line = text.substr(0, end);
-        if (!TrimControl(line).empty()) return line;
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-    return {};
-}
-
-// The canonical name of the algorithm a tag or a checksum file's name gives.
+// The canonical name of the algorithm a tag, a label or a checksum file's name gives.
 std::string CatalogName(std::string_view written) {
     const THashAlgorithm* algorithm = FindHashAlgorithm(written);
     return algorithm != nullptr ? algorithm->Name : std::string(written);
 }
 
+// Whether digits hex digits are a checksum some algorithm gives.
+bool IsChecksumLength(std::size_t digits) {
+    return !AlgorithmsOfLength(digits, TCatalogScope::All).empty();
+}
+
+// The listed name as a download's base name: without "./".
+std::string_view ListedName(std::string_view listed) {
+    if (listed.starts_with("./")) listed.remove_prefix(2);
+    return listed;
+}
+
+// Hex in groups separated by blanks or colons, joined, after an optional
+// "0x"; nothing when text is no such hex, or its digits make no checksum.
+std::optional<std::string> GroupedHex(std::string_view text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text.remove_prefix(2);
+    std::string hex(text);
+    std::erase_if(hex, IsGroupSeparator);
+    if (!IsHexText(hex) || !std::ranges::all_of(text, [](char c) {
+            return IsHexText(std::string_view(&c, 1)) || IsGroupSeparator(c);
+        }))
+        return std::nullopt;
+    if (!IsChecksumLength(hex.size())) return std::nullopt;
+    return hex;
+}
+
+// "sha256:HEX", "SHA256: HEX", "SHA-256 HEX": the label names the algorithm.
+std::optional<TSourcedChecksum> LabelledHex(std::string_view line) {
+    const std::size_t end = line.find_first_of(": \t=");
+    if (end == std::string_view::npos || end == 0) return std::nullopt;
+    const std::string_view label = line.substr(0, end);
+    if (!IsAlgorithmName(label)) return std::nullopt;
+    std::string_view rest = line.substr(end);
+    while (!rest.empty() && (rest.front() == ':' || rest.front() == '=' || rest.front() == ' ' ||
+                             rest.front() == '\t'))
+        rest.remove_prefix(1);
+    const std::optional<std::string> hex = GroupedHex(rest);
+    if (!hex) return std::nullopt;
+    return TSourcedChecksum{*hex, CatalogName(label), {}};
+}
+
+// The checksum of one pasted line, as the header describes it.
+TSourcedChecksum ReduceLine(std::string_view text) {
+    const std::string line = TrimControl(text);
+    if (std::optional<std::string> hex = GroupedHex(line)) return {*hex, {}, {}};
+    if (std::optional<TSourcedChecksum> labelled = LabelledHex(line)) return *labelled;
+    TCheckLineParser parser(IsAlgorithmName);
+    if (const TCheckLine parsed = parser.Parse(line); parsed.Kind == TCheckLineKind::Sum)
+        return {parsed.Hex, parsed.Tag.empty() ? std::string() : CatalogName(parsed.Tag), {}};
+    return {line, {}, {}};
+}
+
+// The lines of a text that may hold checksums: the signed block's, when it
+// holds one.
+std::vector<std::string_view> ClaimLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (const TChecksumFileLine& line : ChecksumFileLines(text))
+        if (line.Role == TChecksumLineRole::Claim && !TrimControl(line.Text).empty())
+            lines.push_back(line.Text);
+    return lines;
+}
+
 // The contents of a checksum file, or nothing when it is not a regular file
-// of at most MaxChecksumFileSize bytes that can be read. The file stream
-// opens without blocking and refuses FIFOs and devices that have no size.
-std::optional<std::string> ReadChecksumFile(const std::string& path) {
+// of at most maxSize bytes that can be read. The file stream opens without
+// blocking and refuses FIFOs and devices that have no size.
+std::optional<std::string> ReadChecksumFile(const std::string& path, std::size_t maxSize) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     try {
         TFileStream stream(path);
-        std::string contents(MaxChecksumFileSize + 1, '\0');
+        std::string contents(maxSize + 1, '\0');
         contents.resize(static_cast<std::size_t>(
             stream.Read(contents.data(), static_cast<std::int64_t>(contents.size()))));
-        if (contents.size() > MaxChecksumFileSize) return std::nullopt;
+        if (contents.size() > maxSize) return std::nullopt;
         return contents;
     } catch (const EStreamError&) {
         return std::nullopt;
     }
 }
 
-// The line of a checksum file's contents that lists baseName.
-std::optional<TSourcedChecksum> FindLine(std::string_view contents, const std::string& baseName,
-                                         const std::string& checksumFile) {
+// The lines of a checksum file's contents that list baseName, as claims.
+std::vector<TSourcedChecksum> ClaimsIn(std::string_view contents, std::string_view baseName,
+                                       const std::string& checksumFile,
+                                       const THashAlgorithm* fileNamed) {
+    struct TListed {
+        TCheckLine Line;
+        std::size_t Number;
+    };
+    std::vector<TListed> listed;
+    std::size_t sumLines = 0;
     TCheckLineParser parser(IsAlgorithmName);
-    const THashAlgorithm* fileNamed = AlgorithmOfChecksumFile(checksumFile);
-    while (!contents.empty()) {
-        const std::size_t end = contents.find('\n');
-        const TCheckLine line = parser.Parse(contents.substr(0, end));
-        contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
-        if (line.Kind != TCheckLineKind::Sum) continue;
-        std::string_view listed = line.FileName;
-        if (listed.starts_with("./")) listed.remove_prefix(2);
-        if (listed != baseName) continue;
-        const THashAlgorithm* named = line.Tag.empty() ? fileNamed : FindHashAlgorithm(line.Tag);
-        // Only the window's rows are held to their length: another algorithm
-        // named here (BLAKE2b of any length) is never computed by the window.
-        if (named != nullptr && WindowListIndex(*named) >= 0 &&
-            HexDigits(*named) != line.Hex.size())
-            continue;
-        std::string algorithm = named != nullptr ? named->Name : CatalogName(line.Tag);
-        return TSourcedChecksum{line.Hex, std::move(algorithm), checksumFile};
+    for (const TChecksumFileLine& line : ChecksumFileLines(contents)) {
+        if (line.Role != TChecksumLineRole::Claim) continue;
+        TCheckLine parsed = parser.Parse(line.Text);
+        if (parsed.Kind != TCheckLineKind::Sum) continue;
+        ++sumLines;
+        if (ListedName(parsed.FileName) == baseName)
+            listed.push_back({std::move(parsed), line.Number});
     }
-    return std::nullopt;
-}
-
-// Where the checksum files beside baseName rank, best first; none for other names.
-std::optional<int> ChecksumFileRank(const std::string& name, const std::string& baseName) {
-    std::string key = LowerCaseAscii(name);
-    if (key.ends_with(".txt")) key.resize(key.size() - 4);
-    static constexpr std::array<std::string_view, 4> Algorithms = {"sha512", "sha256", "sha1",
-                                                                   "md5"};
-    const std::string base = LowerCaseAscii(baseName);
-    for (std::size_t i = 0; i < Algorithms.size(); ++i)
-        if (key == base + "." + std::string(Algorithms[i])) return static_cast<int>(i);
-    for (std::size_t i = 0; i < Algorithms.size(); ++i)
-        if (key == std::string(Algorithms[i]) + "sums") return static_cast<int>(4 + i);
-    if (key == "checksum" || key == "checksums" || key.starts_with("checksum.") ||
-        key.ends_with("-checksum"))
-        return 8;
-    return std::nullopt;
+    std::vector<TSourcedChecksum> claims;
+    for (const auto& [line, number] : listed) {
+        const THashAlgorithm* tagged = line.Tag.empty() ? nullptr : FindHashAlgorithm(line.Tag);
+        // A file named for one algorithm lists no other.
+        if (fileNamed != nullptr && tagged != nullptr && tagged != fileNamed) continue;
+        const THashAlgorithm* named = tagged != nullptr ? tagged : fileNamed;
+        if (named != nullptr ? NamedAlgorithmOfLength(*named, line.Hex.size()) == nullptr
+                             : !IsChecksumLength(line.Hex.size()))
+            continue;
+        std::string source = checksumFile;
+        if (sumLines > 1) source += " line " + std::to_string(number);
+        claims.push_back({line.Hex, named != nullptr ? named->Name : std::string(),
+                          std::move(source)});
+    }
+    return claims;
 }
 
 } // namespace
 
-TSourcedChecksum ReducePastedChecksum(const std::string& text) {
-    const std::string line = TrimControl(FirstLine(text));
+TPastedChecksum ReducePastedChecksum(std::string_view text, std::string_view fileName) {
+    const std::vector<std::string_view> lines = ClaimLines(text);
+    if (lines.empty()) return {ReduceLine(text), {}};
+    if (lines.size() == 1) return {ReduceLine(lines.front()), {}};
+
     TCheckLineParser parser(IsAlgorithmName);
-    if (const TCheckLine parsed = parser.Parse(line); parsed.Kind == TCheckLineKind::Sum) {
-        // A "HEX NAME" line whose hex no algorithm gives is rather grouped hex.
-        const bool complete = !parsed.Tag.empty() ||
-                              !AlgorithmsOfLength(parsed.Hex.size(), TCatalogScope::All).empty();
-        if (complete)
-            return {parsed.Hex, parsed.Tag.empty() ? std::string() : CatalogName(parsed.Tag), {}};
-    }
-    if (std::ranges::all_of(line, IsHexOrGroupSeparator)) {
-        std::string hex = line;
-        std::erase_if(hex, [](char c) { return c == ' ' || c == '\t' || c == ':'; });
-        return {hex, {}, {}};
-    }
-    return {line, {}, {}};
+    std::vector<TCheckLine> sums;
+    for (std::string_view line : lines)
+        if (TCheckLine parsed = parser.Parse(TrimControl(line)); parsed.Kind == TCheckLineKind::Sum)
+            sums.push_back(std::move(parsed));
+    if (sums.empty()) return {ReduceLine(lines.front()), {}};
+    // The box has upper-cased the text by now: names are compared without regard to case.
+    std::erase_if(sums, [&](const TCheckLine& sum) {
+        return LowerCaseAscii(std::string(ListedName(sum.FileName))) !=
+               LowerCaseAscii(std::string(fileName));
+    });
+    const std::string name = fileName.empty() ? std::string("the file") : std::string(fileName);
+    if (sums.empty()) return {{}, "The pasted lines do not list " + name};
+    for (const TCheckLine& sum : sums)
+        if (!SameHex(sum.Hex, sums.front().Hex) ||
+            FindHashAlgorithm(sum.Tag) != FindHashAlgorithm(sums.front().Tag))
+            return {{}, "The pasted lines give " + name + " different checksums"};
+    const TCheckLine& sum = sums.front();
+    return {{sum.Hex, sum.Tag.empty() ? std::string() : CatalogName(sum.Tag), {}}, {}};
 }
 
-std::optional<TSourcedChecksum> FindChecksumBeside(const std::string& filePath) {
+TClaimsBeside FindClaimsBeside(const std::string& filePath) {
     const std::filesystem::path path(filePath);
     const std::string folder = path.parent_path().empty() ? "." : path.parent_path().string();
     const std::string baseName = path.filename().string();
-    if (baseName.empty()) return std::nullopt;
+    TClaimsBeside beside;
+    if (baseName.empty()) return beside;
 
-    std::vector<std::pair<int, std::string>> checksumFiles;
+    struct TChecksumFile {
+        int Rank;
+        std::string Name;
+        const THashAlgorithm* Algorithm;
+    };
+    std::vector<TChecksumFile> checksumFiles;
     const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
-    if (!directory) return std::nullopt;
+    if (!directory) return beside;
     while (const dirent* entry = ::readdir(directory.get()))
-        if (const std::optional<int> rank = ChecksumFileRank(entry->d_name, baseName))
-            checksumFiles.emplace_back(*rank, entry->d_name);
-    std::ranges::sort(checksumFiles);
+        if (const std::optional<TChecksumFileMatch> match =
+                MatchChecksumFileName(entry->d_name, baseName))
+            checksumFiles.push_back({match->Rank, entry->d_name, match->Algorithm});
+    std::ranges::sort(checksumFiles, [](const TChecksumFile& a, const TChecksumFile& b) {
+        return std::tie(a.Rank, a.Name) < std::tie(b.Rank, b.Name);
+    });
 
-    for (const auto& [rank, name] : checksumFiles) {
-        const std::optional<std::string> contents = ReadChecksumFile(folder + "/" + name);
-        if (!contents) continue;
-        if (std::optional<TSourcedChecksum> found = FindLine(*contents, baseName, name))
-            return found;
+    std::size_t bytesLeft = MaxChecksumBytesBeside;
+    int filesRead = 0;
+    for (const TChecksumFile& file : checksumFiles) {
+        if (filesRead == MaxChecksumFilesBeside || bytesLeft == 0) {
+            beside.Capped = true;
+            break;
+        }
+        ++filesRead;
+        const std::size_t maxSize = std::min(MaxChecksumFileSize, bytesLeft);
+        const std::optional<std::string> contents = ReadChecksumFile(folder + "/" + file.Name, maxSize);
+        if (!contents) {
+            // Too large for what is left, rather than for any checksum file.
+            if (maxSize < MaxChecksumFileSize) beside.Capped = true;
+            continue;
+        }
+        bytesLeft -= contents->size();
+        for (TSourcedChecksum& claim : ClaimsIn(*contents, baseName, file.Name, file.Algorithm))
+            beside.Claims.push_back(std::move(claim));
     }
-    return std::nullopt;
+    return beside;
 }

@@ -3,33 +3,64 @@
 // download (SHA256SUMS, NAME.sha256, ...).
 #pragma once
 
-#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // A checksum and the algorithm that its source names, if any.
 struct TSourcedChecksum {
     std::string Hex;
-    // The algorithm named by a tag line ("SHA256 (NAME) = HEX") or by the
-    // checksum file's name, as the catalog calls it; empty when nothing names it.
+    // The algorithm named by a tag line ("SHA256 (NAME) = HEX"), a label
+    // ("sha256:HEX") or the checksum file's name, as the catalog calls it, or
+    // as written when the catalog does not know it; empty when nothing names it.
     std::string Algorithm;
-    // The checksum file it was read from, without its folder; empty for a paste.
+    // Where it was read: "SHA256SUMS line 3", or the checksum file's name
+    // alone when that file holds one line; empty for a paste.
     std::string Source;
 };
 
-// The checksum in a pasted text: the hex of a "HEX  NAME" line or of a
-// "NAME (FILE) = HEX" tag line (which also names the algorithm), hex grouped
-// by blanks or colons joined up, and any other text as it is, trimmed. Only
-// the first line that holds anything counts.
-TSourcedChecksum ReducePastedChecksum(const std::string& text);
+// What a pasted or dropped text gives for the expected box.
+struct TPastedChecksum {
+    TSourcedChecksum Checksum;
+    // Why nothing was taken from several lines; empty when Checksum holds
+    // what was taken.
+    std::string Refusal;
+};
 
-// The checksum that a checksum file in the folder of filePath lists for its
-// base name, looked for in this order: NAME.sha512, NAME.sha256, NAME.sha1,
-// NAME.md5, then SHA512SUMS, SHA256SUMS, SHA1SUMS, MD5SUMS, then the files of
-// BSD tag lines (CHECKSUM, CHECKSUM.SHA256, Fedora's *-CHECKSUM); names in any
-// letter case, ".txt" allowed. The first line for the name wins; a leading
-// "./" and the binary mark "*" are ignored. These files are untrusted: only a
-// regular file of at most 1 MiB is read, without blocking on a special one,
-// and a line that is malformed, or that gives a length its named algorithm
-// does not, is skipped. Nothing when no such file lists the name, or none can
-// be read: the user did not ask for it.
-std::optional<TSourcedChecksum> FindChecksumBeside(const std::string& filePath);
+// The checksum in a pasted text:
+// - of a clear-signed block, its signed lines only;
+// - of several lines, the one that lists fileName (the chosen file's base
+//   name): refused when none does, or when lines list it with different
+//   checksums;
+// - of one line, the hex of a "HEX  NAME" line or of a "NAME (FILE) = HEX"
+//   tag line (which also names the algorithm); hex after an algorithm's label
+//   ("sha256:HEX", "SHA-256 HEX"), which names it; hex grouped by blanks or
+//   colons joined up when the digits make a checksum's length; a leading
+//   "0x" dropped; any other text as it is, trimmed.
+TPastedChecksum ReducePastedChecksum(std::string_view text, std::string_view fileName);
+
+// What the checksum files beside a download claim about it.
+struct TClaimsBeside {
+    // Every line that lists the download, in every checksum file beside it:
+    // the files in the order of the checksum-file names, each file's lines in
+    // their order.
+    std::vector<TSourcedChecksum> Claims;
+    // Not every checksum file beside it was read: there were more, or more
+    // bytes, than a visit reads.
+    bool Capped = false;
+};
+
+// The checksum files in the folder of filePath are those whose names the
+// checksum-file table knows (NAME.sha512 ... SHA256SUMS ... CHECKSUM.* last),
+// in any letter case, ".txt" allowed. They are untrusted: at most
+// MaxChecksumFilesBeside files and MaxChecksumBytesBeside bytes are read, in
+// that order, only regular files, without blocking on a special one. In a file
+// that holds a clear-signed block only its signed lines count. A line that is
+// malformed, that gives a length its named algorithm does not or that no
+// algorithm gives, or that names another algorithm than its file's name does,
+// is skipped; a leading "./" and the binary mark "*" are ignored. Unreadable
+// files are passed over: the user did not ask for them.
+TClaimsBeside FindClaimsBeside(const std::string& filePath);
+
+inline constexpr int MaxChecksumFilesBeside = 32;
+inline constexpr std::size_t MaxChecksumBytesBeside = 4 << 20;

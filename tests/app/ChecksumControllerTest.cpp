@@ -422,6 +422,8 @@ struct TRoute {
     const char* ChecksumFile = "";
     // The expected box at the end; "*" where the route does not tell.
     std::string ExpectedAtEnd = "*";
+    // More checksum files beside abc.txt: name and contents.
+    std::vector<std::pair<std::string, std::string>> MoreFiles = {};
 };
 
 TEST(ChecksumRoutesTest, EachRouteReadsTheRowsItsChecksumCallsForAndEndsInATrueVerdict) {
@@ -720,6 +722,267 @@ TEST(ChecksumRoutesTest, EachRouteReadsTheRowsItsChecksumCallsForAndEndsInATrueV
          -1,
          "from CHECKSUM\nSHA3-256" + outsideList,
          "CHECKSUM"},
+        {"the start row's digest typed and entered",
+         "MD2",
+         false,
+         Typed,
+         LowerCaseAscii(DigestOfAbc("MD2")),
+         AfterFile,
+         {"MD2"},
+         "MD2",
+         DigestOfAbc("MD2"),
+         0,
+         ""},
+        {"the start row's digest pasted",
+         "MD2",
+         false,
+         Pasted,
+         DigestOfAbc("MD2"),
+         AfterFile,
+         {"MD2"},
+         "MD2",
+         DigestOfAbc("MD2"),
+         0,
+         ""},
+        {"the user's legacy row typed over",
+         "Snefru128",
+         true,
+         Typed,
+         DigestOfAbc("Snefru128"),
+         AfterFile,
+         {"Snefru128"},
+         "Snefru128",
+         DigestOfAbc("Snefru128"),
+         0,
+         ""},
+        {"a wrong SHA512SUMS beside a right NAME.md5",
+         "MD2",
+         false,
+         ChecksumFile,
+         std::string(128, 'a') + "  abc.txt\n",
+         BeforeFile,
+         {"SHA512 MD5"},
+         "SHA512",
+         DigestOfAbc("SHA512"),
+         1,
+         "SHA512SUMS and abc.txt.md5 disagree: SHA512SUMS does not match this file",
+         "SHA512SUMS",
+         "*",
+         {{"abc.txt.md5", md5 + "  abc.txt\n"}}},
+        {"SHA256SUMS lists the file twice, right then wrong",
+         "MD2",
+         false,
+         ChecksumFile,
+         sha256 + "  abc.txt\n" + wrong64 + "  abc.txt\n",
+         BeforeFile,
+         {"SHA256"},
+         "SHA256",
+         sha256,
+         1,
+         "SHA256SUMS line 2 and SHA256SUMS line 1 disagree: SHA256SUMS line 2 does not match this "
+         "file",
+         "SHA256SUMS"},
+        {"agreeing checksum files",
+         "MD2",
+         false,
+         ChecksumFile,
+         "SHA1 (abc.txt) = " + DigestOfAbc("SHA1") + "\nMD5 (abc.txt) = " + md5 + "\n",
+         BeforeFile,
+         {"SHA256 SHA1 MD5"},
+         "SHA256",
+         sha256,
+         0,
+         "from SHA256SUMS",
+         "CHECKSUM",
+         "*",
+         {{"SHA256SUMS", sha256 + "  abc.txt\n"}}},
+        {"an unsigned line in front of a clear-signed block",
+         "MD2",
+         false,
+         ChecksumFile,
+         "SHA256 (abc.txt) = " + sha256 +
+             "\n-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nSHA256 (abc.txt) = " +
+             wrong64 + "\n-----BEGIN PGP SIGNATURE-----\nxyz\n-----END PGP SIGNATURE-----\n",
+         BeforeFile,
+         {"SHA256"},
+         "SHA256",
+         sha256,
+         1,
+         "",
+         "Fedora-x-CHECKSUM",
+         wrong64},
+        {"a line appended after a clear-signed block",
+         "MD2",
+         false,
+         ChecksumFile,
+         "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nSHA256 (other.iso) = " + wrong64 +
+             "\n-----BEGIN PGP SIGNATURE-----\nxyz\n-----END PGP SIGNATURE-----\nSHA256 "
+             "(abc.txt) = " +
+             sha256 + "\n",
+         BeforeFile,
+         {"MD2"},
+         "MD2",
+         DigestOfAbc("MD2"),
+         -1,
+         "",
+         "CHECKSUM",
+         ""},
+        {"a checksum file named for SHA-256 holding Panama's digest, the user's Panama",
+         "Panama",
+         true,
+         ChecksumFile,
+         DigestOfAbc("Panama") + "  abc.txt\n",
+         BeforeFile,
+         {"Panama SHA256"},
+         "SHA256",
+         sha256,
+         1,
+         "",
+         "abc.txt.sha256"},
+        {"a pasted tag line naming SHA-256 with Panama's digest, the user's Panama",
+         "Panama",
+         true,
+         Pasted,
+         "SHA256 (abc.txt) = " + DigestOfAbc("Panama"),
+         BeforeFile,
+         {"Panama SHA256"},
+         "SHA256",
+         sha256,
+         1,
+         ""},
+        {"a WHIRLPOOL tag line of the 2003 version",
+         "MD2",
+         false,
+         ChecksumFile,
+         "WHIRLPOOL (abc.txt) = " + DigestOfAbc("Whirlpool2003") + "\n",
+         BeforeFile,
+         {"Whirlpool Whirlpool2003"},
+         "Whirlpool",
+         DigestOfAbc("Whirlpool"),
+         -1,
+         "from CHECKSUM\nThe file matches RHash's and OpenSSL's WHIRLPOOL (the 2003 version), "
+         "which `vornsum -c` checks",
+         "CHECKSUM"},
+        {"a WHIRLPOOL tag line of the first version",
+         "MD2",
+         false,
+         ChecksumFile,
+         "WHIRLPOOL (abc.txt) = " + DigestOfAbc("Whirlpool") + "\n",
+         BeforeFile,
+         {"Whirlpool Whirlpool2003"},
+         "Whirlpool",
+         DigestOfAbc("Whirlpool"),
+         0,
+         "from CHECKSUM",
+         "CHECKSUM"},
+        {"a WHIRLPOOL tag line that neither version gives",
+         "MD2",
+         false,
+         ChecksumFile,
+         "WHIRLPOOL (abc.txt) = " + std::string(128, 'b') + "\n",
+         BeforeFile,
+         {"Whirlpool Whirlpool2003"},
+         "Whirlpool",
+         DigestOfAbc("Whirlpool"),
+         1,
+         "",
+         "CHECKSUM"},
+        {"SHA-256 pasted in two groups",
+         "MD2",
+         false,
+         Pasted,
+         sha256.substr(0, 32) + " " + sha256.substr(32),
+         BeforeFile,
+         {"SHA256"},
+         "SHA256",
+         sha256,
+         0,
+         ""},
+        {"a pasted label and 0x",
+         "MD2",
+         false,
+         Pasted,
+         "SHA-256 0x" + LowerCaseAscii(sha256),
+         BeforeFile,
+         {"SHA256"},
+         "SHA256",
+         sha256,
+         0,
+         ""},
+        {"a pasted label names a legacy row",
+         "MD2",
+         false,
+         Pasted,
+         "md4: " + DigestOfAbc("MD4"),
+         BeforeFile,
+         {"MD4"},
+         "MD4",
+         DigestOfAbc("MD4"),
+         0,
+         ""},
+        {"pasted lines, one of them the file's",
+         "MD2",
+         false,
+         Pasted,
+         wrong64 + "  other.iso\n" + sha256 + "  abc.txt\n",
+         AfterFile,
+         {"MD2", "SHA256"},
+         "SHA256",
+         sha256,
+         0,
+         ""},
+        {"pasted lines, none of them the file's",
+         "MD2",
+         false,
+         Pasted,
+         wrong64 + "  other.iso\n" + sha256 + "  more.iso\n",
+         AfterFile,
+         {"MD2"},
+         "MD2",
+         DigestOfAbc("MD2"),
+         -1,
+         "The pasted lines do not list abc.txt",
+         "",
+         ""},
+        {"pasted lines that give the file two checksums",
+         "MD2",
+         false,
+         Pasted,
+         wrong64 + "  abc.txt\n" + sha256 + "  abc.txt\n",
+         AfterFile,
+         {"MD2"},
+         "MD2",
+         DigestOfAbc("MD2"),
+         -1,
+         "The pasted lines give abc.txt different checksums",
+         "",
+         ""},
+        {"a pasted clear-signed block",
+         "MD2",
+         false,
+         Pasted,
+         "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + sha256 +
+             "  abc.txt\n-----BEGIN PGP SIGNATURE-----\nxyz\n-----END PGP SIGNATURE-----\n",
+         AfterFile,
+         {"MD2", "SHA256"},
+         "SHA256",
+         sha256,
+         0,
+         ""},
+        {"lines no algorithm or not the file's named one gives",
+         "MD2",
+         false,
+         ChecksumFile,
+         std::string(30, 'a') + "  abc.txt\nMD4 (abc.txt) = " + DigestOfAbc("MD4") + "\n" + md5 +
+             "  abc.txt\n",
+         BeforeFile,
+         {"MD2"},
+         "MD2",
+         DigestOfAbc("MD2"),
+         -1,
+         "",
+         "SHA256SUMS",
+         ""},
     };
     for (const TRoute& route : routes) {
         SCOPED_TRACE(route.Name);
@@ -748,6 +1011,8 @@ TEST(ChecksumRoutesTest, EachRouteReadsTheRowsItsChecksumCallsForAndEndsInATrueV
                     ASSERT_EQ(::mkfifo((folder / "SHA256SUMS").c_str(), 0600), 0);
                 else
                     std::ofstream(folder / route.ChecksumFile) << route.Text;
+                for (const auto& [name, contents] : route.MoreFiles)
+                    std::ofstream(folder / name) << contents;
                 break;
             }
             }
@@ -782,6 +1047,35 @@ TEST_F(ChecksumControllerTest, TheUsersRowComputedForAnotherLengthAnswersItsOwnC
     EXPECT_EQ(Reads, std::vector<std::string>{"SHA1 SHA256"});
     EXPECT_EQ(SelectedName(), "SHA1");
     EXPECT_EQ(View.Indicator, 0);
+}
+
+TEST_F(ChecksumControllerTest, AKeptDigestAnswersOnlyWhileTheFileIsUnchanged) {
+    View.Selected = Md5Row;
+    ChooseFile(Abc.Path());
+    ASSERT_EQ(View.Computed, Md5OfAbc);
+    // Rewritten in place: the same size, another modification time.
+    std::ofstream(Abc.Path()) << "abd";
+    std::filesystem::last_write_time(
+        Abc.Path(), std::filesystem::last_write_time(Abc.Path()) + std::chrono::seconds(5));
+    View.Type(Md5OfAbc);
+    EXPECT_EQ(View.Indicator, -1);
+    Controller.Edit3Confirm();
+    EXPECT_EQ(Reads, (std::vector<std::string>{"MD5", "MD5"}));
+    EXPECT_EQ(View.Computed, HexDigest(*FindHashAlgorithm("MD5")->Class, "abd"));
+    EXPECT_EQ(View.Indicator, 1);
+}
+
+TEST_F(ChecksumControllerTest, PlantedChecksumFilesCannotCrowdOutSHA256SUMS) {
+    const std::string sha256 = DigestOfAbc("SHA256");
+    std::ofstream(Abc.Folder() / "SHA256SUMS") << sha256 << "  abc.txt\n";
+    for (int i = 0; i < 40; ++i)
+        std::ofstream(Abc.Folder() / ("CHECKSUM." + std::to_string(i)))
+            << "SHA256 (other.iso) = " << sha256 << "\n";
+    ChooseFile(Abc.Path());
+    EXPECT_EQ(SelectedName(), "SHA256");
+    EXPECT_EQ(View.Indicator, 0);
+    EXPECT_EQ(View.ExpectedHint, "from SHA256SUMS\nOnly the first 32 checksum files beside the "
+                                 "file, or their first 4 MiB, were read");
 }
 
 TEST_F(ChecksumControllerTest, NoVerdictShowsBeforeTheReadItsChecksumCallsFor) {
