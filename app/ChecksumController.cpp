@@ -405,17 +405,9 @@ int TChecksumController::Judge(const std::vector<TClaim>& claims, std::string& h
     // A named checksum answers only under its named row.
     if (box.Named && std::ranges::find(box.Answers, &HashAlgorithms[selected]) == box.Answers.end())
         return -1;
-    if (claims.size() == 1 && !box.Named) {
-        // The digest on screen answers a checksum nobody named, or the row
-        // the user picked does not; a row computed before may.
-        if (a == box.Hex) return 0;
-        for (const THashAlgorithm* algorithm : box.Answers)
-            if (const std::string* kept = Kept(algorithm); kept != nullptr && *kept == box.Hex) {
-                hint = std::string(algorithm->Name) + " gives this checksum: pick it in the list";
-                return -1;
-            }
-        return 1;
-    }
+    // A checksum nobody named is compared with the digest on screen: the
+    // row the program chose for it, or the one the user picked.
+    if (claims.size() == 1 && !box.Named) return a == box.Hex ? 0 : 1;
     const TClaim* disagreeing = nullptr;
     const TClaim* agreeing = nullptr;
     bool boxSatisfied = false;
