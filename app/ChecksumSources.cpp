@@ -108,42 +108,6 @@ std::optional<std::string> ReadChecksumFile(const std::string& path, std::size_t
     }
 }
 
-// The lines of a checksum file's contents that list baseName, as claims.
-std::vector<TSourcedChecksum> ClaimsIn(std::string_view contents, std::string_view baseName,
-                                       const std::string& checksumFile,
-                                       const THashAlgorithm* fileNamed) {
-    struct TListed {
-        TCheckLine Line;
-        std::size_t Number;
-    };
-    std::vector<TListed> listed;
-    std::size_t sumLines = 0;
-    TCheckLineParser parser(IsAlgorithmName);
-    for (const TChecksumFileLine& line : ChecksumFileLines(contents)) {
-        if (line.Role != TChecksumLineRole::Claim) continue;
-        TCheckLine parsed = parser.Parse(line.Text);
-        if (parsed.Kind != TCheckLineKind::Sum) continue;
-        ++sumLines;
-        if (ListedName(parsed.FileName) == baseName)
-            listed.push_back({std::move(parsed), line.Number});
-    }
-    std::vector<TSourcedChecksum> claims;
-    for (const auto& [line, number] : listed) {
-        const THashAlgorithm* tagged = line.Tag.empty() ? nullptr : FindHashAlgorithm(line.Tag);
-        // A file named for one algorithm lists no other.
-        if (fileNamed != nullptr && tagged != nullptr && tagged != fileNamed) continue;
-        const THashAlgorithm* named = tagged != nullptr ? tagged : fileNamed;
-        if (named != nullptr ? NamedAlgorithmOfLength(*named, line.Hex.size()) == nullptr
-                             : !IsChecksumLength(line.Hex.size()))
-            continue;
-        std::string source = checksumFile;
-        if (sumLines > 1) source += " line " + std::to_string(number);
-        claims.push_back({line.Hex, named != nullptr ? named->Name : std::string(),
-                          std::move(source)});
-    }
-    return claims;
-}
-
 } // namespace
 
 TPastedChecksum ReducePastedChecksum(std::string_view text, std::string_view fileName) {
@@ -172,6 +136,45 @@ TPastedChecksum ReducePastedChecksum(std::string_view text, std::string_view fil
     return {{sum.Hex, sum.Tag.empty() ? std::string() : CatalogName(sum.Tag), {}}, {}};
 }
 
+std::vector<TSourcedChecksum> ClaimsInChecksumFile(std::string_view contents,
+                                                   std::string_view baseName,
+                                                   std::string_view checksumFileName) {
+    const std::optional<TChecksumFileMatch> match =
+        MatchChecksumFileName(checksumFileName, baseName);
+    const THashAlgorithm* fileNamed = match ? match->Algorithm : nullptr;
+    struct TListed {
+        TCheckLine Line;
+        std::size_t Number;
+    };
+    std::vector<TListed> listed;
+    std::size_t sumLines = 0;
+    TCheckLineParser parser(IsAlgorithmName);
+    for (const TChecksumFileLine& line : ChecksumFileLines(contents)) {
+        if (line.Role != TChecksumLineRole::Claim) continue;
+        TCheckLine parsed = parser.Parse(line.Text);
+        if (parsed.Kind != TCheckLineKind::Sum) continue;
+        ++sumLines;
+        if (ListedName(parsed.FileName) == baseName)
+            listed.push_back({std::move(parsed), line.Number});
+    }
+    std::vector<TSourcedChecksum> claims;
+    for (const auto& [line, number] : listed) {
+        const THashAlgorithm* tagged = line.Tag.empty() ? nullptr : FindHashAlgorithm(line.Tag);
+        // A file named for one algorithm lists no other.
+        if (fileNamed != nullptr && tagged != nullptr && tagged != fileNamed) continue;
+        const THashAlgorithm* named = tagged != nullptr ? tagged : fileNamed;
+        if (named != nullptr) named = NamedAlgorithmOfLength(*named, line.Hex.size());
+        if (named == nullptr && (tagged != nullptr || fileNamed != nullptr ||
+                                 !IsChecksumLength(line.Hex.size())))
+            continue;
+        std::string source(checksumFileName);
+        if (sumLines > 1) source += " line " + std::to_string(number);
+        claims.push_back({line.Hex, named != nullptr ? named->Name : std::string(),
+                          std::move(source)});
+    }
+    return claims;
+}
+
 TClaimsBeside FindClaimsBeside(const std::string& filePath) {
     const std::filesystem::path path(filePath);
     const std::string folder = path.parent_path().empty() ? "." : path.parent_path().string();
@@ -182,7 +185,6 @@ TClaimsBeside FindClaimsBeside(const std::string& filePath) {
     struct TChecksumFile {
         int Rank;
         std::string Name;
-        const THashAlgorithm* Algorithm;
     };
     std::vector<TChecksumFile> checksumFiles;
     const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
@@ -190,7 +192,7 @@ TClaimsBeside FindClaimsBeside(const std::string& filePath) {
     while (const dirent* entry = ::readdir(directory.get()))
         if (const std::optional<TChecksumFileMatch> match =
                 MatchChecksumFileName(entry->d_name, baseName))
-            checksumFiles.push_back({match->Rank, entry->d_name, match->Algorithm});
+            checksumFiles.push_back({match->Rank, entry->d_name});
     std::ranges::sort(checksumFiles, [](const TChecksumFile& a, const TChecksumFile& b) {
         return std::tie(a.Rank, a.Name) < std::tie(b.Rank, b.Name);
     });
@@ -211,7 +213,7 @@ TClaimsBeside FindClaimsBeside(const std::string& filePath) {
             continue;
         }
         bytesLeft -= contents->size();
-        for (TSourcedChecksum& claim : ClaimsIn(*contents, baseName, file.Name, file.Algorithm))
+        for (TSourcedChecksum& claim : ClaimsInChecksumFile(*contents, baseName, file.Name))
             beside.Claims.push_back(std::move(claim));
     }
     return beside;

@@ -62,5 +62,11 @@ struct TClaimsBeside {
 // files are passed over: the user did not ask for them.
 TClaimsBeside FindClaimsBeside(const std::string& filePath);
 
+// The claims that the contents of one checksum file, named checksumFileName,
+// make about the download named baseName, as FindClaimsBeside reads them.
+std::vector<TSourcedChecksum> ClaimsInChecksumFile(std::string_view contents,
+                                                   std::string_view baseName,
+                                                   std::string_view checksumFileName);
+
 inline constexpr int MaxChecksumFilesBeside = 32;
 inline constexpr std::size_t MaxChecksumBytesBeside = 4 << 20;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole suite in a Release build
 # with g++ and again with clang++, both with warnings as errors, the
-# checksum-file reader of vornsum and the clear-signed block splitter under
-# libFuzzer for a bounded time each, the
-# engine tests (the read-ahead thread among them) and the controller tests
+# readers of outside text (vornsum's checksum lines, the clear-signed block
+# splitter, the window's paste reducer and the claims of the checksum files
+# beside a download) under libFuzzer for a bounded time each, the engine tests (the read-ahead thread among them) and the controller tests
 # (the worker that hashes for the window) under ThreadSanitizer, the engine,
 # controller and title tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the engine and vornsum cross-built for arm64, s390x and i386 and tested
@@ -25,14 +25,17 @@ cmake --build build-clang -j "$jobs"
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DVORN_ENGINE_ONLY=ON -DVORN_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j "$jobs" --target sumlines_fuzz clearsigned_fuzz
-mkdir -p build-fuzz/corpus build-fuzz/corpus-clearsigned
-echo "Fuzzing the checksum-file reader for 20 seconds"
-build-fuzz/tests/sumlines_fuzz -max_total_time=20 -max_len=4096 -rss_limit_mb=512 -timeout=10 \
-    -print_final_stats=1 build-fuzz/corpus tests/fuzz/seeds 2>&1 | tail -n 60
-echo "Fuzzing the clear-signed block splitter for 20 seconds"
-build-fuzz/tests/clearsigned_fuzz -max_total_time=20 -max_len=4096 -rss_limit_mb=512 -timeout=10 \
-    -print_final_stats=1 build-fuzz/corpus-clearsigned tests/fuzz/seeds-clearsigned 2>&1 | tail -n 60
+# Each reader of outside text for 20 seconds: target, seeds.
+fuzz_targets=(sumlines_fuzz:seeds clearsigned_fuzz:seeds-clearsigned beside_fuzz:seeds-sources
+              paste_fuzz:seeds-sources)
+cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]%%:*}"
+for entry in "${fuzz_targets[@]}"; do
+    target=${entry%%:*}
+    mkdir -p "build-fuzz/corpus-$target"
+    echo "Fuzzing $target for 20 seconds"
+    "build-fuzz/tests/$target" -max_total_time=20 -max_len=4096 -rss_limit_mb=512 -timeout=10 \
+        -print_final_stats=1 "build-fuzz/corpus-$target" "tests/fuzz/${entry#*:}" 2>&1 | tail -n 60
+done
 
 # Qt is not built for ThreadSanitizer and its own threads would be reported,
 # so the window's tests stay out; the worker and its cancel are Qt-free.
