@@ -257,8 +257,8 @@ bool TChecksumController::TryClipboardChecksum() {
 }
 
 TChecksumController::TClaim TChecksumController::ClaimOf(const TSourcedChecksum& checksum) {
-    TClaim claim{UpperCaseAscii(checksum.Hex), {}, !checksum.Algorithm.empty(), {},
-                 checksum.Source};
+    TClaim claim{
+        UpperCaseAscii(checksum.Hex), {}, !checksum.Algorithm.empty(), {}, checksum.Source};
     if (!claim.Named) {
         claim.Answers = CandidateAlgorithms(claim.Hex.size(), TCatalogScope::WindowList);
         return claim;
@@ -363,7 +363,8 @@ void TChecksumController::CalculateChecksum() {
 void TChecksumController::Read(const std::vector<const THashAlgorithm*>& algorithms) {
     const THashAlgorithm* selected = SelectedAlgorithm();
     FRead.Active = true;
-    FRead.ComputesUsersRow = FUsersRow && std::ranges::find(algorithms, selected) != algorithms.end();
+    FRead.ComputesUsersRow =
+        FUsersRow && std::ranges::find(algorithms, selected) != algorithms.end();
     ShowResult();
     // Taken before the read: a file that changes during it is read again next time.
     const std::optional<TFileIdentity> identity = IdentityOf(FView.ChosenFileName());
@@ -424,8 +425,9 @@ int TChecksumController::Judge(const std::vector<TClaim>& claims, std::string& h
         if (&claim == &box) boxSatisfied = satisfied;
     }
     if (disagreeing != nullptr && claims.size() > 1) {
-        hint = disagreeing->Source + (agreeing != nullptr ? " and " + agreeing->Source + " disagree: "
-                                                          : std::string(": "));
+        hint =
+            disagreeing->Source +
+            (agreeing != nullptr ? " and " + agreeing->Source + " disagree: " : std::string(": "));
         hint.append(disagreeing->Source).append(" does not match this file");
         return 1;
     }

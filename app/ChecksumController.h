@@ -158,8 +158,8 @@ private:
         // The program filled the box, and the user has not edited it since.
         bool ProgramFilled = false;
         bool Filling = false;
-        std::string Hint;     // "from SHA256SUMS"
-        std::string Refusal;  // why a paste gave nothing
+        std::string Hint;    // "from SHA256SUMS"
+        std::string Refusal; // why a paste gave nothing
     };
     // The read that is running.
     struct TRunningRead {

@@ -164,13 +164,13 @@ std::vector<TSourcedChecksum> ClaimsInChecksumFile(std::string_view contents,
         if (fileNamed != nullptr && tagged != nullptr && tagged != fileNamed) continue;
         const THashAlgorithm* named = tagged != nullptr ? tagged : fileNamed;
         if (named != nullptr) named = NamedAlgorithmOfLength(*named, line.Hex.size());
-        if (named == nullptr && (tagged != nullptr || fileNamed != nullptr ||
-                                 !IsChecksumLength(line.Hex.size())))
+        if (named == nullptr &&
+            (tagged != nullptr || fileNamed != nullptr || !IsChecksumLength(line.Hex.size())))
             continue;
         std::string source(checksumFileName);
         if (sumLines > 1) source += " line " + std::to_string(number);
-        claims.push_back({line.Hex, named != nullptr ? named->Name : std::string(),
-                          std::move(source)});
+        claims.push_back(
+            {line.Hex, named != nullptr ? named->Name : std::string(), std::move(source)});
     }
     return claims;
 }
@@ -206,7 +206,8 @@ TClaimsBeside FindClaimsBeside(const std::string& filePath) {
         }
         ++filesRead;
         const std::size_t maxSize = std::min(MaxChecksumFileSize, bytesLeft);
-        const std::optional<std::string> contents = ReadChecksumFile(folder + "/" + file.Name, maxSize);
+        const std::optional<std::string> contents =
+            ReadChecksumFile(folder + "/" + file.Name, maxSize);
         if (!contents) {
             // Too large for what is left, rather than for any checksum file.
             if (maxSize < MaxChecksumFileSize) beside.Capped = true;

@@ -801,8 +801,8 @@ TEST(ChecksumRoutesTest, EachRouteReadsTheRowsItsChecksumCallsForAndEndsInATrueV
          false,
          ChecksumFile,
          "SHA256 (abc.txt) = " + sha256 +
-             "\n-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nSHA256 (abc.txt) = " +
-             wrong64 + "\n-----BEGIN PGP SIGNATURE-----\nxyz\n-----END PGP SIGNATURE-----\n",
+             "\n-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nSHA256 (abc.txt) = " + wrong64 +
+             "\n-----BEGIN PGP SIGNATURE-----\nxyz\n-----END PGP SIGNATURE-----\n",
          BeforeFile,
          {"SHA256"},
          "SHA256",
@@ -1055,8 +1055,8 @@ TEST_F(ChecksumControllerTest, AKeptDigestAnswersOnlyWhileTheFileIsUnchanged) {
     ASSERT_EQ(View.Computed, Md5OfAbc);
     // Rewritten in place: the same size, another modification time.
     std::ofstream(Abc.Path()) << "abd";
-    std::filesystem::last_write_time(
-        Abc.Path(), std::filesystem::last_write_time(Abc.Path()) + std::chrono::seconds(5));
+    std::filesystem::last_write_time(Abc.Path(), std::filesystem::last_write_time(Abc.Path()) +
+                                                     std::chrono::seconds(5));
     View.Type(Md5OfAbc);
     EXPECT_EQ(View.Indicator, -1);
     Controller.Edit3Confirm();

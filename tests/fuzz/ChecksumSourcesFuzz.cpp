@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 #else
     for (const std::string_view checksumFile : {"SHA256SUMS", "CHECKSUM", "debian.iso.md5"})
-        for (const TSourcedChecksum& claim : ClaimsInChecksumFile(text, "debian.iso", checksumFile)) {
+        for (const TSourcedChecksum& claim :
+             ClaimsInChecksumFile(text, "debian.iso", checksumFile)) {
             Require(IsHexText(claim.Hex));
             RequireCatalogName(claim.Algorithm);
             if (const THashAlgorithm* named = FindHashAlgorithm(claim.Algorithm))

@@ -82,6 +82,7 @@ private slots:
     void dropOfAFileOntoAnyControl();
     void dropOfTextOntoTheExpectedBox();
     void fileOnTheCommandLineBesideItsChecksumFile();
+    void disagreeingChecksumFilesBesideTheFile();
     void fileNamedOnTheCommandLine();
     void realErrorBox();
     void realOpenDialog();
@@ -446,6 +447,9 @@ void MainWindowTest::algorithmOfAnEnteredChecksumIsFound() {
         QString Computed;
         bool Match;
     } entries[] = {
+        // The digest on screen answers at once: no other row is read.
+        {QStringLiteral("da853b0d3f88d99b30283a69e6ded6bb"), 0,
+         QStringLiteral("DA853B0D3F88D99B30283A69E6DED6BB"), true},
         // None gives it: the published row of its length shows the mismatch.
         {QString(64, u'0'), SHA256Row, Sha256OfAbc, false},
         {Sha256OfAbc.toLower(), SHA256Row, Sha256OfAbc, true},
@@ -463,6 +467,12 @@ void MainWindowTest::algorithmOfAnEnteredChecksumIsFound() {
 
 void MainWindowTest::pastedChecksumIsSearchedAtOnce() {
     ChooseFileByClick(WriteFile("abc.txt", "abc"));
+    // The start row's own digest is a match where it stands.
+    QGuiApplication::clipboard()->setText(QStringLiteral("da853b0d3f88d99b30283a69e6ded6bb"));
+    QTest::keySequence(Child<QLineEdit>("Edit3"), QKeySequence::Paste);
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), 0);
+    QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
+    Child<QLineEdit>("Edit3")->clear();
     // A whole line of a checksum file is reduced to its checksum.
     QGuiApplication::clipboard()->setText(Sha256OfAbc.toLower() + QStringLiteral("  abc.txt\n"));
     QTest::keySequence(Child<QLineEdit>("Edit3"), QKeySequence::Paste);
@@ -542,6 +552,20 @@ void MainWindowTest::fileOnTheCommandLineBesideItsChecksumFile() {
     QCOMPARE(Child<QLineEdit>("Edit3")->text(), Sha256OfAbc);
     QCOMPARE(Child<QLineEdit>("Edit3")->toolTip(), QStringLiteral("from SHA256SUMS"));
     QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
+}
+
+void MainWindowTest::disagreeingChecksumFilesBesideTheFile() {
+    WriteFile("abc.txt", "abc");
+    WriteFile("SHA512SUMS", QByteArray(128, 'a') + "  abc.txt\n");
+    WriteFile("abc.txt.md5", Md5OfAbc.toLatin1() + "  abc.txt\n");
+    FForm->Start(
+        {"VornChecksumVerifier", QFile::encodeName(FFolder->filePath("abc.txt")).toStdString()});
+    auto* image3 = Child<QLabel>("Image3");
+    QTRY_VERIFY(image3->isVisible());
+    QCOMPARE(Child<QComboBox>("ComboBox1")->currentText(), QStringLiteral("SHA512"));
+    QVERIFY(Colours(image3->pixmap()).Red > 0.3);
+    QCOMPARE(image3->toolTip(), QStringLiteral("SHA512SUMS and abc.txt.md5 disagree: SHA512SUMS "
+                                               "does not match this file"));
 }
 
 void MainWindowTest::fileNamedOnTheCommandLine() {
