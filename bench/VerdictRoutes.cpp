@@ -153,6 +153,15 @@ int main(int argc, char** argv) {
                  << sha256 << "  " << file.filename().string() << "\n";
          },
          {}},
+        // Every claim is computed in the one read; the slower tool's time bounds it.
+        {"the file beside SHA256SUMS and a wrong NAME.md5",
+         "SHA256",
+         [&](TTimedView&, const std::filesystem::path& folder) {
+             const std::string name = file.filename().string();
+             std::ofstream(folder / "SHA256SUMS") << sha256 << "  " << name << "\n";
+             std::ofstream(folder / (name + ".md5")) << wrong32 << "  " << name << "\n";
+         },
+         {}},
     };
     for (const TRoute& route : routes) {
         const auto [seconds, icon] = Run(route, file);
