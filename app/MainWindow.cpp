@@ -128,13 +128,12 @@ template <typename Handler> void TForm1::Guarded(Handler handler) {
 }
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent),
-      FController(
-          *this, [] { return BuildTitle(true, true); },
-          [this](const std::vector<const THashAlgorithm*>& algorithms,
-                 const std::string& fileName) {
-              return HashShowingProgress(*this, *Edit3, FRunningJob, algorithms, fileName);
-          }),
+    : QWidget(parent), FController(
+                           *this, [] { return BuildTitle(true, true); },
+                           [this](const std::vector<const THashAlgorithm*>& algorithms,
+                                  const std::string& fileName) {
+                               return FHasher.Hash(*Edit3, algorithms, fileName);
+                           }),
       FAnchoring(new TAnchoring(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Checksum Verifier"));
@@ -266,14 +265,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
         // While a file is read, the expected box takes a checksum, not another file.
-        if (FRunningJob != nullptr || !DraggedFile(drag->mimeData())) break;
+        if (FHasher.Running() || !DraggedFile(drag->mimeData())) break;
         drag->acceptProposedAction();
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const std::optional<std::string> fileName = DraggedFile(drop->mimeData());
-        if (FRunningJob != nullptr || !fileName) break;
+        if (FHasher.Running() || !fileName) break;
         drop->acceptProposedAction();
         // Hashed once the drop has ended, so that the program the file came
         // from is not kept waiting for it.
@@ -460,5 +459,5 @@ std::string TForm1::ClipboardText() {
 }
 
 void TForm1::CancelComputation() {
-    if (FRunningJob != nullptr) FRunningJob->Cancel();
+    FHasher.Cancel();
 }
