@@ -178,8 +178,8 @@ TForm1::TForm1(QWidget* parent)
     Image2->setAccessibleName(QStringLiteral("Browse a file"));
     // Reached with Tab and pressed with Space or Enter; a click leaves the focus where it is.
     Image2->setFocusPolicy(Qt::TabFocus);
-    // Anchored right, unlike the original's left anchor: a widened window
-    // would otherwise stretch Edit1 over the browse symbol.
+    // Anchored right, so that it stays beside the path box, which stretches
+    // with a widened window and would otherwise run under the browse symbol.
     FAnchoring->Place(Image2, QRect(519, 54, 24, 24), AnchorRight);
 
     ComboBox1 = new QComboBox(GroupBox1);
@@ -296,8 +296,8 @@ std::optional<QString> TForm1::ExecuteOpenDialog() {
     // alone; it opens in the folder of the last file, as the system's dialog does.
     QFileDialog OpenDialog1(this);
     OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
-    // Like the original dialog's defaults, a name that does not exist may be
-    // confirmed; opening it then fails with the usual error.
+    // A name that does not exist may be confirmed, as a typed path may;
+    // opening it then fails with the usual open error.
     OpenDialog1.setFileMode(QFileDialog::AnyFile);
     OpenDialog1.setDirectory(FChosenFileName.empty()
                                  ? DownloadFolder()
