@@ -120,6 +120,10 @@ struct TCase {
 };
 
 TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
+    const std::string signedBlock = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n";
+    const std::string signature =
+        "-----BEGIN PGP SIGNATURE-----\n\niQIzBAEBCAAd\n=a1b2\n-----END PGP SIGNATURE-----\n";
+    const std::string longName(70000, 'n');
     const std::vector<TCase> cases = {
         // Printing checksums.
         {"-a MD5 a 'b b'", "", Md5Hello + "  a\n" + Md5X + "  b b\n", "", 0},
@@ -230,6 +234,24 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
          "checksum lines found\n",
          1},
         {"-c nosuch", "", "", "vornsum: nosuch: No such file or directory\n", 1},
+        // A clear-signed file: only the signed text holds claims; the armour
+        // is no fault, a checksum line around the block is one.
+        {"-c --strict", signedBlock + "# a: 6 bytes\nMD5 (a) = " + Md5Hello + "\n" + signature,
+         "a: OK\n", "", 0},
+        {"-c -w",
+         "MD5 (a) = " + Md5Hello + "\n" + signedBlock + "- MD5 (a) = " + Md5X + "\n" + signature +
+             Md5Hello + "  a\n",
+         "a: FAILED\n",
+         "vornsum: 'standard input': 1: improperly formatted checksum line\n"
+         "vornsum: 'standard input': 11: improperly formatted checksum line\n"
+         "vornsum: WARNING: 2 lines are improperly formatted\n"
+         "vornsum: WARNING: 1 computed checksum did NOT match\n",
+         1},
+        // A line longer than any path names a file that cannot be opened.
+        {"-c", Md5Hello + "  " + longName + "\n", longName + ": FAILED open or read\n",
+         "vornsum: " + longName + ": File name too long\n"
+         "vornsum: WARNING: 1 listed file could not be read\n",
+         1},
         // Without -a, the published algorithms of the line's length are tried and
         // the OK names the one that matched; a FAILED is followed by the other
         // algorithms of that length, which --status keeps quiet. A tag line
@@ -476,8 +498,11 @@ TEST_F(VornsumTest, ChecksLikeTheToolThatTheChecksumFilesNameNames) {
         const std::string good = sums.substr(0, sums.find('\n') + 1);
         std::string corrupt = good;
         corrupt[0] = corrupt[0] == '0' ? '1' : '0';
+        // Lines of another algorithm, which b3sum cannot read at all.
+        const std::string foreign =
+            tool.Program == "b3sum" ? "" : "MD4 (a) = " + Md4Hello + "\n" + Md4Hello + "  a\n";
         WriteAll(Files() / tool.SumFile,
-                 sums + corrupt + good.substr(0, good.find("  ")) + "  missing\n");
+                 sums + corrupt + good.substr(0, good.find("  ")) + "  missing\n" + foreign);
         commandLines.push_back(tool.Program + " -c " + tool.SumFile);
         commandLines.push_back("vornsum -c " + tool.SumFile);
     }
