@@ -222,15 +222,21 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
     auto flushGroup = [&] {
         if (group.Items.empty()) return;
         const TLaneAlgorithm* lanes = nullptr;
+        const bool shared = SharedInputOf(group.FileName).has_value();
         if (const TCheckItem& item = group.Items.front();
-            FOptions.Lanes && group.Items.size() == 1 && group.FileName != "-" &&
-            item.Candidates.size() == 1)
+            FOptions.Lanes && group.Items.size() == 1 && !shared && item.Candidates.size() == 1)
             lanes = FindLaneAlgorithm(*item.Candidates.front()->Class);
         if (lanes != laneRunAlgorithm) flushLaneRun();
         if (lanes != nullptr) {
             laneRunAlgorithm = lanes;
             laneRun.push_back(std::move(group));
             if (laneRun.size() == 2 * lanes->Kernel()->Lanes) flushLaneRun();
+        } else if (shared) {
+            // A stream that other lines may name too is read by this job
+            // alone, after the jobs before it, as when they run one at a time.
+            jobs.Drain();
+            jobs.Submit([this, group = std::move(group)] { return CheckGroup(group); });
+            jobs.Drain();
         } else {
             jobs.Submit([this, group = std::move(group)] { return CheckGroup(group); });
         }

@@ -2,6 +2,7 @@
 
 #include "lanes/Lanes.h"
 
+#include "FileDigest.h"
 #include "SumLines.h"
 
 #include <algorithm>
@@ -272,8 +273,6 @@ TOptions ParseOptions(int argc, char** argv) {
                                       : "--text mode writes untagged lines, which take one "
                                         "algorithm"};
     if (options.Files.empty() && !options.List) options.Files.emplace_back("-");
-    // Standard input named twice: the first gets its bytes, the second its end.
-    if (std::ranges::count(options.Files, "-") > 1) options.Jobs = 1;
     return options;
 }
 
@@ -300,6 +299,22 @@ void FitJobsToOpenFileLimit(TOptions& options) {
     } else {
         options.Lanes = false;
         options.Jobs = static_cast<unsigned>(std::clamp<long>(room, 1, options.Jobs));
+    }
+}
+
+void FitJobsToSharedInputs(TOptions& options) {
+    // Checksum files are read one after the other; the check mode takes care
+    // of the files they list.
+    if (options.Check) return;
+    std::vector<TSharedInput> streams;
+    for (const std::string& fileName : options.Files) {
+        const std::optional<TSharedInput> stream = SharedInputOf(fileName);
+        if (!stream) continue;
+        if (std::ranges::find(streams, *stream) != streams.end()) {
+            options.Jobs = 1;
+            return;
+        }
+        streams.push_back(*stream);
     }
 }
 

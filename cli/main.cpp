@@ -45,7 +45,9 @@ void PrintUsage() {
                 "                          and disable file name escaping\n"
                 "      --upper             print checksums in upper case\n"
                 "  -j, --jobs=N            hash up to N files at once (default: the number of\n"
-                "                          processors); output keeps the order of the files\n"
+                "                          processors); output keeps the order of the files;\n"
+                "                          one stream under two names (-, /dev/stdin) is\n"
+                "                          read by one job at a time, in their order\n"
                 "\n"
                 "Checking:\n"
                 "  -c, --check             read checksums from the SUMFILEs and check them\n"
@@ -182,15 +184,15 @@ void TVornsum::AddDigestLines(TOutput& output, const std::string& fileName,
 
 // How many files from first on one job hashes in lanes: enough to keep them
 // filled, few enough that every worker gets a share; 1 when the lanes would
-// hold a single file, which the scalar path hashes faster, or standard input,
-// which is read apart.
+// hold a single file, which the scalar path hashes faster, or a shared stream
+// (standard input, a pipe, a device: SharedInputOf), which is read apart.
 std::size_t TVornsum::LaneBatchSize(const TLaneAlgorithm& lanes, std::size_t first,
                                     unsigned workers) const {
     const std::vector<std::string>& files = FOptions.Files;
     const std::size_t share = (files.size() + workers - 1) / workers;
     const std::size_t limit = std::min(4 * lanes.Kernel()->Lanes, std::max<std::size_t>(share, 2));
     std::size_t batch = 0;
-    while (batch < limit && first + batch < files.size() && files[first + batch] != "-")
+    while (batch < limit && first + batch < files.size() && !SharedInputOf(files[first + batch]))
         ++batch;
     return std::max<std::size_t>(batch, 1);
 }
@@ -333,6 +335,7 @@ int main(int argc, char** argv) {
     } else {
         try {
             FitJobsToOpenFileLimit(options);
+            FitJobsToSharedInputs(options);
             FitToAddressSpaceLimit(options);
             TVornsum vornsum(std::move(options));
             status = vornsum.Run();

@@ -408,6 +408,13 @@ TEST_F(VornsumTest, ListedPipesAndFifosAreReadOnceWithCoreutilsVerdicts) {
     WriteAll(Files() / "stdin-tags.sums",
              "MD4 (/dev/stdin) = " + Md4Hello + "\nMD5 (/dev/stdin) = " + Md5Hello + "\n");
     WriteAll(Files() / "fifo.sums", std::string(32, '0') + "  fifo\n");
+    // Standard input under all its names: the first gets its bytes, the others its end.
+    const std::string md5Seq = "8a7095c1c23bfadc311fe6b16d950582"; // seq 1000000
+    const std::string md5Empty = "d41d8cd98f00b204e9800998ecf8427e";
+    const std::string stdinNames = md5Seq + "  /dev/fd/0\n" + Md5Hello + "  a\n" + md5Empty +
+                                   "  /dev/stdin\n" + md5Empty + "  -\n" + md5Empty +
+                                   "  /proc/self/fd/0\n";
+    WriteAll(Files() / "stdin-names.md5", stdinNames);
     const struct {
         std::string Feed; // runs before the check
         std::string Arguments;
@@ -420,6 +427,10 @@ TEST_F(VornsumTest, ListedPipesAndFifosAreReadOnceWithCoreutilsVerdicts) {
         {"echo hello |", "-c stdin-tags.sums", "/dev/stdin: OK\n/dev/stdin: OK\n", false},
         {"(cat a >fifo &);", "-c fifo.sums", "fifo: FAILED\n", true},
         {"(cat a >fifo &);", "-a MD4,MD5 -c fifo.sums", "fifo: FAILED\n", false},
+        {"seq 1000000 |", "-c stdin-names.md5",
+         "/dev/fd/0: OK\na: OK\n/dev/stdin: OK\n-: OK\n/proc/self/fd/0: OK\n", true},
+        {"seq 1000000 |", "-a MD5 -j 4 /dev/fd/0 a /dev/stdin - /proc/self/fd/0", stdinNames,
+         false},
     };
     std::vector<std::string> commandLines;
     for (const auto& c : cases) {
