@@ -343,7 +343,8 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
             summary.Err(displayName + ": no file was verified");
     }
     FConsole.Print(summary);
-    return readError == 0 && !tally.LateClearSignedBlock && tally.ProperlyFormatted && tally.Unreadable == 0 &&
-           tally.Mismatched == 0 && (!FOptions.Strict || tally.Misformatted == 0) &&
+    return readError == 0 && !tally.LateClearSignedBlock && tally.ProperlyFormatted &&
+           tally.Unreadable == 0 && tally.Mismatched == 0 &&
+           (!FOptions.Strict || tally.Misformatted == 0) &&
            (!FOptions.IgnoreMissing || tally.Matched);
 }

@@ -78,9 +78,11 @@ std::string NearestNames(std::string_view unknown) {
 }
 
 void AddAlgorithms(TOptions& options, std::string_view list) {
+    const std::string_view whole = list;
     while (true) {
         const std::size_t comma = list.find(',');
         const std::string_view name = list.substr(0, comma);
+        if (name.empty()) throw TUsageError{"empty algorithm name in '" + std::string(whole) + "'"};
         const THashAlgorithm* algorithm = FindHashAlgorithm(name);
         if (algorithm == nullptr) {
             std::string message = "unknown algorithm '" + std::string(name) + "'";
@@ -264,8 +266,13 @@ TOptions ParseOptions(int argc, char** argv) {
         if (!IsHexText(checksum))
             throw TUsageError{QuoteName(checksum) + " is not a hexadecimal checksum"};
         if (IdentifyCandidates(options, checksum.size()).empty())
-            throw TUsageError{"no algorithm gives a checksum of " +
-                              std::to_string(checksum.size()) + " hexadecimal digits"};
+            throw TUsageError{
+                options.Algorithms.empty()
+                    ? "no algorithm gives a checksum of " + std::to_string(checksum.size()) +
+                          " hexadecimal digits"
+                    : JoinNames(options.Algorithms) +
+                          (options.Algorithms.size() == 1 ? " does not give " : " do not give ") +
+                          std::to_string(checksum.size()) + " digits"};
     }
     if (options.All && modes == 0) options.Algorithms = AllAlgorithms();
     if (options.TextMode && TaggedOutput(options))
@@ -385,7 +392,7 @@ std::string OtherAlgorithmsHint(const std::vector<const THashAlgorithm*>& tried,
         return std::ranges::find(tried, algorithm) != tried.end();
     });
     if (others.empty()) return {};
-    return AlsoGiveDigits(others, hexDigits)
+    return AlsoGiveDigits(others, hexDigits, UnmistakableName)
         .append(": ")
         .append(others.size() == 1 ? howToTry.One : howToTry.Several);
 }

@@ -146,7 +146,7 @@ TEST(OptionsTest, ArgumentsRefusedGiveTheirUsageError) {
         std::string Error;
     } cases[] = {
         {{"-a", "md5,nope"}, "unknown algorithm 'nope' (vornsum --list shows the names)"},
-        {{"-a", "md5,,sha1"}, "unknown algorithm '' (vornsum --list shows the names)"},
+        {{"-a", "md5,,sha1"}, "empty algorithm name in 'md5,,sha1'"},
         // A slip of the fingers: the nearest names, one per algorithm, as written.
         {{"-a", "sha265"}, "unknown algorithm 'sha265': did you mean SHA256?"},
         {{"-a", "sha-265"}, "unknown algorithm 'sha-265': did you mean SHA-256?"},
@@ -189,8 +189,10 @@ TEST(OptionsTest, ArgumentsRefusedGiveTheirUsageError) {
         {{"--identify", "xyz", "f"}, "xyz is not a hexadecimal checksum"},
         {{"--identify", "a b", "f"}, "'a b' is not a hexadecimal checksum"},
         {{"--identify", "123", "f"}, "no algorithm gives a checksum of 3 hexadecimal digits"},
-        {{"-a", "sha1", "--identify", std::string(32, '0')},
-         "no algorithm gives a checksum of 32 hexadecimal digits"},
+        {{"-a", "sha1", "--identify", std::string(32, '0')}, "SHA1 does not give 32 digits"},
+        {{"-a", "MD5,sha1", "--identify", std::string(64, '0')},
+         "MD5 and SHA1 do not give 64 digits"},
+        {{"-a", "SHA256,", "a"}, "empty algorithm name in 'SHA256,'"},
         // The forms of output belong to printing checksums.
         {{"-c", "-b"}, "the --binary option is meaningful only when printing checksums"},
         {{"-c", "--text"}, "the --text option is meaningful only when printing checksums"},

@@ -1,6 +1,7 @@
 // vornsum through the built binary, in a folder of small files: tables of
 // command lines with their output and exit status, and checksum files checked
 // side by side with coreutils' md5sum.
+#include "CpuFeatures.h"
 #include "HashCatalog.h"
 #include "Options.h"
 #include "hashes/SHA.h"
@@ -249,8 +250,9 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
          1},
         // A line longer than any path names a file that cannot be opened.
         {"-c", Md5Hello + "  " + longName + "\n", longName + ": FAILED open or read\n",
-         "vornsum: " + longName + ": File name too long\n"
-         "vornsum: WARNING: 1 listed file could not be read\n",
+         "vornsum: " + longName +
+             ": File name too long\n"
+             "vornsum: WARNING: 1 listed file could not be read\n",
          1},
         // Without -a, the published algorithms of the line's length are tried and
         // the OK names the one that matched; a FAILED is followed by the other
@@ -264,6 +266,10 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
         {"-c --quiet", Md4Hello + "  a\n", "a: FAILED\n",
          "vornsum: a: " + Hint32 + "vornsum: WARNING: 1 computed checksum did NOT match\n", 1},
         {"-c --status", Md4Hello + "  a\n", "", "", 1},
+        {"-c", std::string(40, '0') + "  a\n", "a: FAILED\n",
+         "vornsum: a: RipeMD160, SHA (SHA-0) and Haval160 also give 40 digits: name one with -a "
+         "to try it\nvornsum: WARNING: 1 computed checksum did NOT match\n",
+         1},
         {"-c", std::string(56, '0') + "  a\n", "a: FAILED\n",
          "vornsum: a: Haval224 also gives 56 digits: name it with -a to try it\n"
          "vornsum: WARNING: 1 computed checksum did NOT match\n",
@@ -781,13 +787,15 @@ TEST_F(VornsumTest, CpuLevelFromTheEnvironmentCapsThePathsAndKeepsTheDigests) {
         EXPECT_EQ(path, "portable") << row->Name;
     }
 
+    // The levels this processor has, not every level of its architecture.
+    std::string levels;
+    for (const TCpuLevel level : CpuLevels)
+        if (CpuHasLevel(level))
+            levels.append(levels.empty() ? "" : ", ").append(CpuLevelName(level));
     const TRun unknown = Shell("VORN_CPU_LEVEL=fastest vornsum --all a 'b b'");
     EXPECT_EQ(unknown.Out, fastest.Out);
-    EXPECT_EQ(
-        unknown.Err.rfind("VORN_CPU_LEVEL=fastest is not a level of this processor (portable", 0),
-        0u)
-        << unknown.Err;
-    EXPECT_EQ(std::count(unknown.Err.begin(), unknown.Err.end(), '\n'), 1) << unknown.Err;
+    EXPECT_EQ(unknown.Err, "vornsum: VORN_CPU_LEVEL=fastest is not a level of this processor (" +
+                               levels + "); ignored\n");
     EXPECT_EQ(unknown.Status, 0);
 }
 
