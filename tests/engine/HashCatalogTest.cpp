@@ -50,6 +50,84 @@ TEST(HashCatalogTest, CandidatesOfALengthArePublishedRowsBeforeAnyLegacyRow) {
     }
 }
 
+TEST(NameTest, OursAndOtherToolsNamesFindTheirAlgorithmInAnyCase) {
+    // Ours, coreutils', OpenSSL's (also as `openssl dgst` tags them), RHash's
+    // and BSD's names; b2sum -l 256 and cksum -a blake2b -l 256 write BLAKE2b-256.
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"SHA256", "SHA256"},
+        {"sha-256", "SHA256"},
+        {"SHA2-256", "SHA256"},
+        {"SHA1", "SHA1"},
+        {"sha-1", "SHA1"},
+        {"SHA-0", "SHA"},
+        {"SHA2-512", "SHA512"},
+        {"md5", "MD5"},
+        {"MD2", "MD2"},
+        {"RMD160", "RipeMD160"},
+        {"RIPEMD-160", "RipeMD160"},
+        {"ripemd", "RipeMD160"},
+        {"RMD320", "RipeMD320"},
+        {"TIGER", "Tiger"},
+        {"Tiger192", "Tiger"},
+        {"SNEFRU-128", "Snefru128"},
+        {"snefru256", "Snefru256"},
+        {"HAVAL224", "Haval224"},
+        {"sapphire", "Sapphire"},
+        {"whirlpool1", "Whirlpool1"},
+        {"Whirlpool-T", "Whirlpool1"},
+        {"Whirlpool-0", "Whirlpool"},
+        // Whirlpool in any case is the window's row, the version of 2000.
+        {"WHIRLPOOL", "Whirlpool"},
+        {"whirlpool", "Whirlpool"},
+        {"SHA3-256", "SHA3-256"},
+        {"sha3-512", "SHA3-512"},
+        {"BLAKE2b", "BLAKE2b"},
+        {"BLAKE2B-512", "BLAKE2b"},
+        {"blake2b512", "BLAKE2b"},
+        {"BLAKE2b-256", "BLAKE2b-256"},
+        // Every length of b2sum -l, as its tag lines write them.
+        {"BLAKE2b-128", "BLAKE2b-128"},
+        {"blake2b-8", "BLAKE2b-8"},
+        {"BLAKE2b-504", "BLAKE2b-504"},
+        {"BLAKE2b-100", ""},
+        {"BLAKE2b-0128", ""},
+        {"BLAKE2b-520", ""},
+        {"BLAKE2b-+8", ""},
+        {"BLAKE2b-", ""},
+        {"BLAKE2S", "BLAKE2s"},
+        {"BLAKE2S-256", "BLAKE2s"},
+        {"BLAKE2s256", "BLAKE2s"},
+        {"b3sum", ""},
+        {"blake3", "BLAKE3"},
+        {"CRC32", ""},
+        {"", ""},
+        {"MD5 ", ""},
+        {"SHA", "SHA"},
+        {"SHA-256 SHA2-256", ""},
+    };
+    for (const auto& [name, found] : names) {
+        const THashAlgorithm* algorithm = FindHashAlgorithm(name);
+        EXPECT_EQ(algorithm == nullptr ? "" : algorithm->Name, found) << name;
+    }
+}
+
+TEST(NameTest, EveryNameOfEveryRowLeadsBackToItsRow) {
+    std::vector<const THashAlgorithm*> rows;
+    for (const THashAlgorithm& row : HashAlgorithms)
+        rows.push_back(&row);
+    for (const THashAlgorithm& row : ModernHashAlgorithms)
+        rows.push_back(&row);
+    for (const THashAlgorithm* row : rows) {
+        EXPECT_EQ(FindHashAlgorithm(row->Name), row) << row->Name;
+        std::string_view aliases = row->Aliases;
+        while (!aliases.empty()) {
+            const std::string_view alias = aliases.substr(0, aliases.find(' '));
+            EXPECT_EQ(FindHashAlgorithm(alias), row) << alias;
+            aliases.remove_prefix(std::min(alias.size() + 1, aliases.size()));
+        }
+    }
+}
+
 } // namespace
 
 TEST(HashCatalogTest, BLAKE2bOfEveryB2sumLengthIsReachedByNameOnly) {

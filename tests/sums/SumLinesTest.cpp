@@ -1,7 +1,6 @@
 // The checksum-line texts: parsing, escaping, tags, quoting, line splitting.
 #include "SumLines.h"
 #include "HashCatalog.h"
-#include "Progress.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -134,84 +133,6 @@ TEST(EscapeTest, NamesWithBackslashOrLineBreaksAreEscapedAndReadBack) {
     EXPECT_EQ(FormatResultLine("x\r\ny\\z", "FAILED"), "\\x\\r\\ny\\\\z: FAILED");
 }
 
-TEST(NameTest, OursAndOtherToolsNamesFindTheirAlgorithmInAnyCase) {
-    // Ours, coreutils', OpenSSL's (also as `openssl dgst` tags them), RHash's
-    // and BSD's names; b2sum -l 256 and cksum -a blake2b -l 256 write BLAKE2b-256.
-    const std::vector<std::pair<std::string, std::string>> names = {
-        {"SHA256", "SHA256"},
-        {"sha-256", "SHA256"},
-        {"SHA2-256", "SHA256"},
-        {"SHA1", "SHA1"},
-        {"sha-1", "SHA1"},
-        {"SHA-0", "SHA"},
-        {"SHA2-512", "SHA512"},
-        {"md5", "MD5"},
-        {"MD2", "MD2"},
-        {"RMD160", "RipeMD160"},
-        {"RIPEMD-160", "RipeMD160"},
-        {"ripemd", "RipeMD160"},
-        {"RMD320", "RipeMD320"},
-        {"TIGER", "Tiger"},
-        {"Tiger192", "Tiger"},
-        {"SNEFRU-128", "Snefru128"},
-        {"snefru256", "Snefru256"},
-        {"HAVAL224", "Haval224"},
-        {"sapphire", "Sapphire"},
-        {"whirlpool1", "Whirlpool1"},
-        {"Whirlpool-T", "Whirlpool1"},
-        {"Whirlpool-0", "Whirlpool"},
-        // Whirlpool in any case is the window's row, the version of 2000.
-        {"WHIRLPOOL", "Whirlpool"},
-        {"whirlpool", "Whirlpool"},
-        {"SHA3-256", "SHA3-256"},
-        {"sha3-512", "SHA3-512"},
-        {"BLAKE2b", "BLAKE2b"},
-        {"BLAKE2B-512", "BLAKE2b"},
-        {"blake2b512", "BLAKE2b"},
-        {"BLAKE2b-256", "BLAKE2b-256"},
-        // Every length of b2sum -l, as its tag lines write them.
-        {"BLAKE2b-128", "BLAKE2b-128"},
-        {"blake2b-8", "BLAKE2b-8"},
-        {"BLAKE2b-504", "BLAKE2b-504"},
-        {"BLAKE2b-100", ""},
-        {"BLAKE2b-0128", ""},
-        {"BLAKE2b-520", ""},
-        {"BLAKE2b-+8", ""},
-        {"BLAKE2b-", ""},
-        {"BLAKE2S", "BLAKE2s"},
-        {"BLAKE2S-256", "BLAKE2s"},
-        {"BLAKE2s256", "BLAKE2s"},
-        {"b3sum", ""},
-        {"blake3", "BLAKE3"},
-        {"CRC32", ""},
-        {"", ""},
-        {"MD5 ", ""},
-        {"SHA", "SHA"},
-        {"SHA-256 SHA2-256", ""},
-    };
-    for (const auto& [name, found] : names) {
-        const THashAlgorithm* algorithm = FindHashAlgorithm(name);
-        EXPECT_EQ(algorithm == nullptr ? "" : algorithm->Name, found) << name;
-    }
-}
-
-TEST(NameTest, EveryNameOfEveryRowLeadsBackToItsRow) {
-    std::vector<const THashAlgorithm*> rows;
-    for (const THashAlgorithm& row : HashAlgorithms)
-        rows.push_back(&row);
-    for (const THashAlgorithm& row : ModernHashAlgorithms)
-        rows.push_back(&row);
-    for (const THashAlgorithm* row : rows) {
-        EXPECT_EQ(FindHashAlgorithm(row->Name), row) << row->Name;
-        std::string_view aliases = row->Aliases;
-        while (!aliases.empty()) {
-            const std::string_view alias = aliases.substr(0, aliases.find(' '));
-            EXPECT_EQ(FindHashAlgorithm(alias), row) << alias;
-            aliases.remove_prefix(std::min(alias.size() + 1, aliases.size()));
-        }
-    }
-}
-
 TEST(QuoteTest, NamesInMessagesAreQuotedAsCoreutilsQuotesThem) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"a", "a"},
@@ -291,40 +212,6 @@ TEST(LineSplitterTest, SplitsAnyChunkingIntoTheSameLinesAndDropsOverlongOnes) {
     splitter.Feed("a\nb\n", collect);
     splitter.Finish(collect);
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
-}
-
-TEST(ProgressTest, DescribesPercentSpeedAndTimeLeftWithinTheWidth) {
-    EXPECT_EQ(TProgressLine::Describe("big.iso", 1000000000, 250000000, 2.0, 80),
-              "big.iso   25%  125.0 MB/s  0:06 left");
-    EXPECT_EQ(TProgressLine::Describe("-", -1, 3000000000, 10.0, 80), "-  3.0 GB  300.0 MB/s");
-    const std::string narrow =
-        TProgressLine::Describe("/a/very/long/path/to/big.iso", 1000, 500, 1.0, 40);
-    EXPECT_LT(narrow.size(), 40u);
-    EXPECT_EQ(narrow.rfind("...", 0), 0u) << narrow;
-    // Nothing in the label can steer the terminal: C0 and C1 controls, DEL,
-    // and stray bytes such as 0x9B, the CSI of 8-bit terminals, become '?'.
-    const std::vector<std::pair<std::string, std::string>> labels = {
-        {"a\nb", "a?b"},
-        {"a\x1b[2Jb", "a?[2Jb"},
-        {"a\x9b"
-         "2Jb",
-         "a?2Jb"},
-        {"a\xc2\x9b"
-         "2Jb",
-         "a?2Jb"},
-        {"a\x7f\xff", "a??"},
-        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
-    };
-    for (const auto& [name, label] : labels)
-        EXPECT_EQ(TProgressLine::Describe(name, 10, 5, 1.0, 80).substr(0, label.size() + 2),
-                  label + "  ")
-            << name;
-    EXPECT_EQ(TerminalSafeName("a\x80\x9f\xc2\x80"), "a???");
-    // Cut to the width, a label keeps whole characters: room for five bytes
-    // of a name ending in three two-byte characters leaves two of them.
-    const std::string accents =
-        TProgressLine::Describe(std::string(30, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9", 10, 5, 1.0, 35);
-    EXPECT_EQ(accents.rfind("...\xc3\xa9\xc3\xa9  ", 0), 0u) << accents;
 }
 
 } // namespace

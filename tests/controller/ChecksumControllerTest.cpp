@@ -2,7 +2,7 @@
 // the expected box raises Edit3Change when its text changes, the dialog answers
 // as scripted.
 #include "ChecksumController.h"
-#include "../engine/TestSupport.h"
+#include "TestSupport.h"
 #include "HashJob.h"
 #include "TextRules.h"
 

@@ -2,7 +2,7 @@
 // a cancel from the asking thread; several digests from one read. Built under
 // ThreadSanitizer as well.
 #include "HashJob.h"
-#include "../engine/TestSupport.h"
+#include "TestSupport.h"
 #include "HashCatalog.h"
 
 #include <gtest/gtest.h>
