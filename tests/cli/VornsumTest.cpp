@@ -693,6 +693,24 @@ TEST_F(VornsumTest, OverlongAndBinaryLinesAreSkippedAsMalformed) {
     EXPECT_EQ(Vornsum("-a MD5 -c --strict long.md5").Status, 1);
 }
 
+TEST_F(VornsumTest, ALargerFileIsReadLineByLineAndItsClearSignedBlockNotChecked) {
+    // Past 16 MiB lines are checked as they arrive: an overlong one is
+    // skipped, and a block that begins later cannot decide which lines count.
+    std::string text = Md5Hello + "  a\n" + std::string(70000, 'x') + "\n";
+    const std::string comment = std::string("#").append(1023, '-').append("\n");
+    while (text.size() <= (16 << 20))
+        text += comment;
+    text.append("-----BEGIN PGP SIGNED MESSAGE-----\n\n").append(Md5X).append("  a\n");
+    WriteAll(Files() / "large.md5", text);
+    const TRun run = Vornsum("-c -w large.md5");
+    EXPECT_EQ(run.Out, "a: OK\n");
+    EXPECT_EQ(run.Err, "vornsum: large.md5: 2: improperly formatted MD5 checksum line\n"
+                       "vornsum: large.md5: a clear-signed block after the first 16 MiB is not "
+                       "checked\n");
+    EXPECT_EQ(run.Status, 1);
+    fs::remove(Files() / "large.md5");
+}
+
 TEST_F(VornsumTest, AllAgreesWithTheSingleAlgorithmRunsAndChecksBack) {
     std::string expected;
     for (const char* file : {"a", "b b"})
