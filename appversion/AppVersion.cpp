@@ -4,7 +4,6 @@
 #include "platform/DesktopAssociations.h"
 #include "platform/VersionResource.h"
 
-#include <cctype>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
@@ -31,11 +30,8 @@ std::string StringTableName(const std::string& translation) {
     std::string name;
     for (const std::string& part : {language, codePage}) {
         if (part.empty() || part.size() > 4) return {};
-        name += std::string(4 - part.size(), '0');
-        for (char ch : part) {
-            if (!std::isxdigit(static_cast<unsigned char>(ch))) return {};
-            name += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        }
+        if (!IsHexText(part)) return {};
+        name += std::string(4 - part.size(), '0') + UpperCaseAscii(part);
     }
     return name;
 }

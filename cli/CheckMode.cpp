@@ -2,6 +2,7 @@
 
 #include "ChecksumFiles.h"
 #include "FileDigest.h"
+#include "TextRules.h"
 
 #include <algorithm>
 #include <cerrno>

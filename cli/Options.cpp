@@ -1,12 +1,13 @@
 #include "Options.h"
+#include "AsciiChars.h"
 
 #include "lanes/Lanes.h"
 
 #include "FileDigest.h"
 #include "SumLines.h"
+#include "TextRules.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -26,10 +27,6 @@ constexpr unsigned MaxJobs = 256;
 // A thread's stack where the address space is limited: a few times what the
 // deepest of vornsum's threads needs.
 constexpr std::size_t LimitedThreadStackSize = 256 * 1024;
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // The edits that turn a into b, in any letter case: inserting, deleting or
 // replacing a character, or swapping two neighbours (optimal string alignment).
@@ -253,7 +250,7 @@ TOptions ParseOptions(int argc, char** argv) {
     if (options.Expect) {
         if (options.Algorithms.size() != 1)
             throw TUsageError{"--expect needs exactly one algorithm (-a NAME)"};
-        if (TrimChecksum(*options.Expect).empty()) throw TUsageError{"--expect needs a checksum"};
+        if (TrimControl(*options.Expect).empty()) throw TUsageError{"--expect needs a checksum"};
     }
     if ((options.Expect || options.Identify) && options.Files.size() > 1)
         throw TUsageError{"--expect and --identify take one file"};
@@ -262,7 +259,7 @@ TOptions ParseOptions(int argc, char** argv) {
     if (modes == 0 && !options.All && options.Algorithms.empty())
         options.Algorithms = {FindHashAlgorithm("SHA256")};
     if (options.Identify) {
-        const std::string_view checksum = TrimChecksum(*options.Identify);
+        const std::string checksum = TrimControl(*options.Identify);
         if (!IsHexText(checksum))
             throw TUsageError{QuoteName(checksum) + " is not a hexadecimal checksum"};
         if (IdentifyCandidates(options, checksum.size()).empty())

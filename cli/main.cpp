@@ -5,6 +5,7 @@
 #include "FileDigest.h"
 #include "Options.h"
 #include "SumLines.h"
+#include "TextRules.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -123,12 +124,6 @@ void PrintList() {
                 "..., BLAKE2b-512 are BLAKE2b of every length that b2sum -l takes.\n");
 }
 
-std::string LowerCase(std::string hex) {
-    for (char& c : hex)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return hex;
-}
-
 class TVornsum {
 public:
     explicit TVornsum(TOptions options)
@@ -175,7 +170,7 @@ void TVornsum::AddDigestLines(TOutput& output, const std::string& fileName,
     const bool tagged = TaggedOutput(FOptions);
     const bool escape = !FOptions.Zero;
     for (std::size_t i = 0; i < digests.size(); ++i) {
-        const std::string hex = FOptions.Upper ? digests[i] : LowerCase(digests[i]);
+        const std::string hex = FOptions.Upper ? digests[i] : LowerCaseAscii(digests[i]);
         output.Out(tagged ? FormatTagLine(FOptions.Algorithms[i]->Name, hex, fileName, escape)
                           : FormatSumLine(hex, fileName, FOptions.Binary ? '*' : ' ', escape),
                    FOptions.Zero ? '\0' : '\n');
@@ -270,7 +265,7 @@ int TVornsum::Check() {
 
 int TVornsum::Expect() {
     const std::string& fileName = FOptions.Files.front();
-    const std::string_view expected = TrimChecksum(*FOptions.Expect);
+    const std::string expected = TrimControl(*FOptions.Expect);
     TOutput output;
     bool match = false;
     try {
@@ -285,7 +280,7 @@ int TVornsum::Expect() {
 
 int TVornsum::Identify() {
     const std::string& fileName = FOptions.Files.front();
-    const std::string_view checksum = TrimChecksum(*FOptions.Identify);
+    const std::string checksum = TrimControl(*FOptions.Identify);
     TOutput output;
     // The options made sure that some algorithm gives a checksum of this length.
     const std::vector<const THashAlgorithm*> candidates =

@@ -1,5 +1,9 @@
 #include "TextRules.h"
 
+#include "AsciiChars.h"
+
+#include <algorithm>
+
 namespace {
 
 template <typename TIsTrimmed> std::string Trim(std::string_view text, TIsTrimmed isTrimmed) {
@@ -14,13 +18,13 @@ template <typename TIsTrimmed> std::string Trim(std::string_view text, TIsTrimme
 
 std::string UpperCaseAscii(std::string text) {
     for (char& ch : text)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        ch = UpperAscii(ch);
     return text;
 }
 
 std::string LowerCaseAscii(std::string text) {
     for (char& ch : text)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        ch = LowerAscii(ch);
     return text;
 }
 
@@ -30,4 +34,12 @@ std::string TrimControl(std::string_view text) {
 
 std::string TrimSpaceTabCr(std::string_view text) {
     return Trim(text, [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; });
+}
+
+bool IsHexText(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, IsHexDigit);
+}
+
+bool SameHex(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }

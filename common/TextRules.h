@@ -17,3 +17,8 @@ std::string TrimControl(std::string_view text);
 // Removes leading and trailing blanks, tabs and carriage returns only, as
 // key files and the version resource text are read line by line.
 std::string TrimSpaceTabCr(std::string_view text);
+
+// Hexadecimal digits only, at least one.
+bool IsHexText(std::string_view text);
+// Equal hexadecimal texts, without regard to the case of letters.
+bool SameHex(std::string_view a, std::string_view b);

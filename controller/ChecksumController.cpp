@@ -1,4 +1,5 @@
 #include "ChecksumController.h"
+#include "AsciiChars.h"
 
 #include "HashJob.h"
 #include "TextRules.h"
@@ -56,8 +57,8 @@ std::vector<std::string> HashFileHere(const std::vector<const THashAlgorithm*>& 
 }
 
 bool IsCompleteChecksum(const std::string& text) {
-    const bool hexOnly = std::ranges::all_of(
-        text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+    const bool hexOnly =
+        std::ranges::all_of(text, [](char c) { return IsHexDigit(c) && UpperAscii(c) == c; });
     return hexOnly && !AlgorithmsOfLength(text.size(), TCatalogScope::WindowList).empty();
 }
 
@@ -100,7 +101,15 @@ void TChecksumController::ComboBox1Change() {
     }
     if (!FileChosen()) return;
     DropStaleDigests();
-    if (!samePick || Kept(SelectedAlgorithm()) == nullptr) CalculateChecksum();
+    if (!samePick || Kept(SelectedAlgorithm()) == nullptr) {
+        FRead.SettleAgain = false;
+        CalculateChecksum();
+        // A checksum confirmed during the read is settled once it has ended.
+        if (FRead.SettleAgain) {
+            Settle(TArrival::Checksum);
+            return;
+        }
+    }
     ShowResult(true);
 }
 
@@ -251,8 +260,9 @@ bool TChecksumController::TryClipboardChecksum() {
     });
     SelectRow(WindowListIndex(match != claim.Answers.end() ? **match : *claim.Answers.front()));
     // Only a match is claimed: a checksum copied for something else says
-    // nothing about this file.
-    if (match != claim.Answers.end()) FillExpected(clipboard, "from the clipboard");
+    // nothing about this file. What the user put in the box meanwhile stays.
+    if (match != claim.Answers.end() && FChecksum.b.empty())
+        FillExpected(clipboard, "from the clipboard");
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "EngineFormats.h"
+#include "AsciiChars.h"
 
 const TFormat_Copy TFormat_Copy::ClassRef;
 const TFormat_HEX TFormat_HEX::ClassRef;
@@ -70,11 +71,10 @@ std::string TFormat_HEX::DecodeData(const void* value, std::int32_t size) const 
     unsigned nibbles = 0;
     bool prefixSeen = false;
     for (std::int32_t i = 0; i < size; ++i) {
-        char ch = chars[i];
+        const char ch = chars[i];
         int k = CharIndex(ch, table, 18);
         if (k < 0) {
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-            k = CharIndex(ch, table, 16);
+            k = CharIndex(UpperAscii(ch), table, 16);
         }
         if (k < 0)
             throw EEngineError("Input is not an valid " + ClassNameTail(ClassName()) + " format.");

@@ -1,4 +1,5 @@
 #include "HashCatalog.h"
+#include "AsciiChars.h"
 
 #include "hashes/BLAKE2.h"
 #include "hashes/BLAKE3.h"
@@ -16,7 +17,6 @@
 #include "hashes/Whirlpool.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <string>
 
@@ -68,8 +68,7 @@ const std::vector<THashAlgorithm> ModernHashAlgorithms = {
 namespace {
 
 bool SameLetters(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+    return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 bool HasName(const THashAlgorithm& algorithm, std::string_view name) {

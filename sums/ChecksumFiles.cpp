@@ -1,8 +1,8 @@
 #include "ChecksumFiles.h"
+#include "TextRules.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <utility>
 
@@ -35,13 +35,6 @@ constexpr int DownloadNamedRank = 0;
 constexpr int ListRank = StemCount;
 constexpr int TagFileRank = 2 * StemCount;
 
-std::string LowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 const THashAlgorithm* StemAlgorithm(int stem) {
     return FindHashAlgorithm(NameStems[static_cast<std::size_t>(stem)].second);
 }
@@ -49,7 +42,7 @@ const THashAlgorithm* StemAlgorithm(int stem) {
 // The table's lookup; downloadName null matches NAME.* with any NAME.
 std::optional<TChecksumFileMatch> MatchName(std::string_view fileName,
                                             const std::string* downloadName) {
-    std::string name = LowerCase(fileName);
+    std::string name = LowerCaseAscii(std::string(fileName));
     if (name.ends_with(".txt")) name.resize(name.size() - 4);
     const std::string_view key = name;
 
@@ -102,7 +95,7 @@ bool IsArmourHeader(std::string_view line) {
 std::optional<TChecksumFileMatch> MatchChecksumFileName(std::string_view checksumFileName,
                                                         std::string_view downloadName) {
     if (downloadName.empty()) return std::nullopt;
-    const std::string download = LowerCase(downloadName);
+    const std::string download = LowerCaseAscii(std::string(downloadName));
     return MatchName(checksumFileName, &download);
 }
 

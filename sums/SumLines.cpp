@@ -1,4 +1,6 @@
 #include "SumLines.h"
+#include "AsciiChars.h"
+#include "TextRules.h"
 
 #include <algorithm>
 #include <array>
@@ -8,18 +10,6 @@ namespace {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool IsAsciiAlnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // The escaped name behind a backslash, or the name itself.
@@ -265,23 +255,6 @@ std::string TerminalSafeName(std::string_view name) {
             label += '?';
     });
     return label;
-}
-
-std::string_view TrimChecksum(std::string_view checksum) {
-    auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!checksum.empty() && isSpace(checksum.front()))
-        checksum.remove_prefix(1);
-    while (!checksum.empty() && isSpace(checksum.back()))
-        checksum.remove_suffix(1);
-    return checksum;
-}
-
-bool IsHexText(std::string_view text) {
-    return !text.empty() && std::ranges::all_of(text, IsHexDigit);
-}
-
-bool SameHex(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 TCheckLine TCheckLineParser::Parse(std::string_view line) {

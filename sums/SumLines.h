@@ -38,13 +38,6 @@ std::string QuoteName(std::string_view name);
 // is the CSI of 8-bit terminals). For labels, such as the progress line's.
 std::string TerminalSafeName(std::string_view name);
 
-// The checksum as the window compares it: blanks and control characters
-// (codes up to 32) removed from both ends.
-std::string_view TrimChecksum(std::string_view checksum);
-bool IsHexText(std::string_view text);
-// Equal hexadecimal texts, without regard to the case of letters.
-bool SameHex(std::string_view a, std::string_view b);
-
 enum class TCheckLineKind {
     Ignored,   // a comment or an empty line
     Malformed, // neither form

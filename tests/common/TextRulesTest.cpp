@@ -49,4 +49,15 @@ INSTANTIATE_TEST_SUITE_P(TextRulesTest, TrimTest,
                                          TTrimCase{"\x7F x \x7F", "\x7F x \x7F", "\x7F x \x7F"},
                                          TTrimCase{" \xC3\xA9 ", "\xC3\xA9", "\xC3\xA9"}));
 
+TEST(ChecksumTextTest, TrimsLikeTheWindowAndComparesWithoutCase) {
+    EXPECT_EQ(TrimControl(" \t\r\nAbC\x01 \n"), "AbC");
+    EXPECT_EQ(TrimControl("a b"), "a b");
+    EXPECT_EQ(TrimControl("\x7f"), "\x7f"); // only codes up to 32 are blank
+    EXPECT_TRUE(SameHex("ABCDEF01", "abcdef01"));
+    EXPECT_FALSE(SameHex("ABCDEF01", "abcdef0"));
+    EXPECT_TRUE(IsHexText("09afAF"));
+    EXPECT_FALSE(IsHexText(""));
+    EXPECT_FALSE(IsHexText("0x12"));
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "ChecksumSources.h"
 #include "HashCatalog.h"
 #include "SumLines.h"
+#include "TextRules.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 // allowed line; every line the parser accepts must survive being written
 // back in its own form and read again.
 #include "SumLines.h"
+#include "TextRules.h"
 
 #include <cstddef>
 #include <cstdint>

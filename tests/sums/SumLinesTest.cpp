@@ -179,17 +179,6 @@ TEST(QuoteTest, NamesInMessagesAreQuotedAsCoreutilsQuotesThem) {
         EXPECT_EQ(QuoteName(name), quoted) << name;
 }
 
-TEST(ChecksumTextTest, TrimsLikeTheWindowAndComparesWithoutCase) {
-    EXPECT_EQ(TrimChecksum(" \t\r\nAbC\x01 \n"), "AbC");
-    EXPECT_EQ(TrimChecksum("a b"), "a b");
-    EXPECT_EQ(TrimChecksum("\x7f"), "\x7f"); // only codes up to 32 are blank
-    EXPECT_TRUE(SameHex("ABCDEF01", "abcdef01"));
-    EXPECT_FALSE(SameHex("ABCDEF01", "abcdef0"));
-    EXPECT_TRUE(IsHexText("09afAF"));
-    EXPECT_FALSE(IsHexText(""));
-    EXPECT_FALSE(IsHexText("0x12"));
-}
-
 TEST(LineSplitterTest, SplitsAnyChunkingIntoTheSameLinesAndDropsOverlongOnes) {
     const std::string text = "one\n\ntwo\r\n" + std::string(50, 'x') + "\nthree";
     const std::vector<std::pair<std::string, bool>> expected = {
