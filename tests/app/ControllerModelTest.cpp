@@ -3,9 +3,10 @@
 // on screen, as OpenSSL's digests judge it, and no event may read the file
 // more often than its rules allow. A failing sequence is shrunk, one event
 // dropped at a time while it still fails, and printed with its seed;
-// VORN_MODEL_SEED=N replays that seed alone.
-#include "ControllerSession.h"
+// VORN_MODEL_SEED=N replays that seed alone, VORN_MODEL_RUNS=N runs N seeds
+// from there (a longer hunt, or a shorter run).
 #include "../engine/OpenSslOracle.h"
+#include "ControllerSession.h"
 #include "FileStream.h"
 #include "TextRules.h"
 
@@ -27,9 +28,9 @@ struct TOracleRow {
     std::string_view Row;
     const char* OpenSsl;
 };
-constexpr TOracleRow OracleRows[] = {{"MD5", "MD5"},       {"SHA1", "SHA1"},
-                                     {"RipeMD160", "RIPEMD160"}, {"SHA256", "SHA256"},
-                                     {"SHA384", "SHA384"}, {"SHA512", "SHA512"}};
+constexpr TOracleRow OracleRows[] = {
+    {"MD5", "MD5"},       {"SHA1", "SHA1"},     {"RipeMD160", "RIPEMD160"},
+    {"SHA256", "SHA256"}, {"SHA384", "SHA384"}, {"SHA512", "SHA512"}};
 
 int RowOf(std::string_view name) {
     const THashAlgorithm* algorithm = FindHashAlgorithm(name);
@@ -71,8 +72,8 @@ std::string Wrong(std::string hex) {
 // A checksum as the user types or pastes it, or copies it to the clipboard.
 struct TChecksumText {
     std::string Text;
-    std::string Hex;    // the checksum in it
-    std::string Named;  // the algorithm it names; empty for none
+    std::string Hex;         // the checksum in it
+    std::string Named;       // the algorithm it names; empty for none
     std::string CutOff = {}; // the digit cut off the end of a checksum; empty for none
 };
 
@@ -83,14 +84,23 @@ struct TClaim {
 };
 
 // What is put beside file A or B: checksum files in its folder.
-enum TPlanted { Agreeing, Disagreeing, RightThenWrong, SignedRight, SignedWrong, OthersOnly,
-                NothingBeside, PlantedKinds };
-constexpr const char* PlantedNames[] = {
-    "agreeing checksum files",      "disagreeing checksum files",
-    "SHA256SUMS listing it right, then wrong",
-    "a clear-signed file, right inside, wrong outside",
-    "a clear-signed file, wrong inside, right outside",
-    "a SHA256SUMS listing other files", "no checksum files"};
+enum TPlanted {
+    Agreeing,
+    Disagreeing,
+    RightThenWrong,
+    SignedRight,
+    SignedWrong,
+    OthersOnly,
+    NothingBeside,
+    PlantedKinds
+};
+constexpr const char* PlantedNames[] = {"agreeing checksum files",
+                                        "disagreeing checksum files",
+                                        "SHA256SUMS listing it right, then wrong",
+                                        "a clear-signed file, right inside, wrong outside",
+                                        "a clear-signed file, wrong inside, right outside",
+                                        "a SHA256SUMS listing other files",
+                                        "no checksum files"};
 
 enum class TKind {
     Pick,
@@ -120,24 +130,37 @@ std::string Describe(const TEvent& event) {
     const std::string text = '"' + event.Checksum.Text + '"';
     const char* file = FileNames[event.Choice % 4];
     switch (event.Kind) {
-    case TKind::Pick: return std::string("pick ") + HashAlgorithms[event.Choice].Name;
+    case TKind::Pick:
+        return std::string("pick ") + HashAlgorithms[event.Choice].Name;
     case TKind::TypeDigit:
         return event.Checksum.Text.empty() ? "type the digit cut off last" : "type " + text;
-    case TKind::Backspace: return "delete the last character";
-    case TKind::Type: return "type " + text;
-    case TKind::Paste: return "paste " + text;
-    case TKind::Confirm: return "confirm the checksum";
-    case TKind::Clear: return "clear the checksum box";
-    case TKind::Choose: return std::string("choose ") + file + " in the dialog";
-    case TKind::Drop: return std::string("drop ") + file + " onto the window";
-    case TKind::EditPath: return std::string("edit the path to ") + file;
-    case TKind::UndoEdit: return "undo the path's edit";
-    case TKind::ConfirmPath: return "confirm the path";
-    case TKind::Clipboard: return "copy " + text + " to the clipboard";
+    case TKind::Backspace:
+        return "delete the last character";
+    case TKind::Type:
+        return "type " + text;
+    case TKind::Paste:
+        return "paste " + text;
+    case TKind::Confirm:
+        return "confirm the checksum";
+    case TKind::Clear:
+        return "clear the checksum box";
+    case TKind::Choose:
+        return std::string("choose ") + file + " in the dialog";
+    case TKind::Drop:
+        return std::string("drop ") + file + " onto the window";
+    case TKind::EditPath:
+        return std::string("edit the path to ") + file;
+    case TKind::UndoEdit:
+        return "undo the path's edit";
+    case TKind::ConfirmPath:
+        return "confirm the path";
+    case TKind::Clipboard:
+        return "copy " + text + " to the clipboard";
     case TKind::Plant:
         return std::string("put ") + PlantedNames[event.Choice / 2] + " beside " +
                FileNames[event.Choice % 2];
-    case TKind::PasteDuringRead: return "paste " + text + " during the next read";
+    case TKind::PasteDuringRead:
+        return "paste " + text + " during the next read";
     }
     return "?";
 }
@@ -162,22 +185,26 @@ TChecksumText DrawChecksum(TRandom& random, bool typed) {
     if (random.OneIn(3)) hex = Wrong(hex);
     const std::string shown = random.OneIn(2) ? LowerCaseAscii(hex) : hex;
     switch (random.Below(typed ? 3 : 7)) {
-    case 0: return {shown, hex, ""};
+    case 0:
+        return {shown, hex, ""};
     case 1: {
         const std::string cut = shown.substr(0, shown.size() - 1);
         return {cut, cut, "", shown.substr(cut.size())};
     }
-    case 2: return {shown + "0", hex + "0", ""};
+    case 2:
+        return {shown + "0", hex + "0", ""};
     case 3: {
         // A tag may name the other row of the same length.
-        const TOracleRow& tag = row.Row == "SHA1" && random.OneIn(2) ? OracleRows[2]
+        const TOracleRow& tag = row.Row == "SHA1" && random.OneIn(2)        ? OracleRows[2]
                                 : row.Row == "RipeMD160" && random.OneIn(2) ? OracleRows[1]
-                                                                              : row;
-        return {std::string(tag.OpenSsl) + " (" + FileNames[random.Below(2)] + ") = " + shown,
-                hex, std::string(tag.Row)};
+                                                                            : row;
+        return {std::string(tag.OpenSsl) + " (" + FileNames[random.Below(2)] + ") = " + shown, hex,
+                std::string(tag.Row)};
     }
-    case 4: return {shown + "  " + FileNames[random.Below(2)], hex, ""};
-    case 5: return {LowerCaseAscii(row.OpenSsl) + ":" + shown, hex, std::string(row.Row)};
+    case 4:
+        return {shown + "  " + FileNames[random.Below(2)], hex, ""};
+    case 5:
+        return {LowerCaseAscii(row.OpenSsl) + ":" + shown, hex, std::string(row.Row)};
     default: {
         const std::string sha3 = OpenSslHexDigest("SHA3-256", FileContents[file]);
         return {"SHA3-256 (" + std::string(FileNames[file]) + ") = " + sha3, sha3, "SHA3-256"};
@@ -188,23 +215,25 @@ TChecksumText DrawChecksum(TRandom& random, bool typed) {
 std::vector<TEvent> DrawSequence(std::uint64_t seed) {
     TRandom random(seed);
     static const TKind Weighted[] = {
-        TKind::Pick,      TKind::Pick,     TKind::Pick,        TKind::TypeDigit,
-        TKind::TypeDigit, TKind::Backspace, TKind::Type,       TKind::Type,
-        TKind::Paste,     TKind::Paste,    TKind::Paste,       TKind::Confirm,
-        TKind::Confirm,   TKind::Confirm,  TKind::Clear,       TKind::Choose,
-        TKind::Choose,    TKind::Choose,   TKind::Drop,        TKind::EditPath,
-        TKind::UndoEdit,  TKind::ConfirmPath, TKind::Clipboard, TKind::Plant,
+        TKind::Pick,      TKind::Pick,           TKind::Pick,      TKind::TypeDigit,
+        TKind::TypeDigit, TKind::Backspace,      TKind::Type,      TKind::Type,
+        TKind::Paste,     TKind::Paste,          TKind::Paste,     TKind::Confirm,
+        TKind::Confirm,   TKind::Confirm,        TKind::Clear,     TKind::Choose,
+        TKind::Choose,    TKind::Choose,         TKind::Drop,      TKind::EditPath,
+        TKind::UndoEdit,  TKind::ConfirmPath,    TKind::Clipboard, TKind::Plant,
         TKind::Plant,     TKind::PasteDuringRead};
     std::vector<TEvent> events(1 + random.Below(30));
     for (TEvent& event : events) {
         event.Kind = Weighted[random.Below(std::size(Weighted))];
         switch (event.Kind) {
         case TKind::Pick:
-            event.Choice = random.OneIn(2) ? RowOf(OracleRows[random.Below(std::size(OracleRows))].Row)
-                                           : random.Below(HashAlgorithms.size());
+            event.Choice = random.OneIn(2)
+                               ? RowOf(OracleRows[random.Below(std::size(OracleRows))].Row)
+                               : random.Below(HashAlgorithms.size());
             break;
         case TKind::TypeDigit:
-            if (!random.OneIn(3)) event.Checksum.Text = std::string(1, "0123456789abcdefAF x"[random.Below(20)]);
+            if (!random.OneIn(3))
+                event.Checksum.Text = std::string(1, "0123456789abcdefAF x"[random.Below(20)]);
             break;
         case TKind::Type:
         case TKind::Paste:
@@ -219,8 +248,11 @@ std::vector<TEvent> DrawSequence(std::uint64_t seed) {
         case TKind::EditPath:
             event.Choice = random.OneIn(5) ? 2 + random.Below(2) : random.Below(2);
             break;
-        case TKind::Plant: event.Choice = random.Below(2 * PlantedKinds); break;
-        default: break;
+        case TKind::Plant:
+            event.Choice = random.Below(2 * PlantedKinds);
+            break;
+        default:
+            break;
         }
     }
     return events;
@@ -230,9 +262,7 @@ std::vector<TEvent> DrawSequence(std::uint64_t seed) {
 // what the model knows.
 class TModelRun : public TSession {
 public:
-    TModelRun() : B(FileContents[FileB], FileNames[FileB]) {
-        ::mkfifo(PathOf(Fifo).c_str(), 0600);
-    }
+    TModelRun() : B(FileContents[FileB], FileNames[FileB]) { ::mkfifo(PathOf(Fifo).c_str(), 0600); }
 
     // The first failure, with the event after which it showed; empty for none.
     std::string Run(const std::vector<TEvent>& events) {
@@ -298,28 +328,45 @@ private:
                    " are allowed";
         if (event.Kind == TKind::Pick && !pathEditedBefore && View.Selected != event.Choice)
             return "the program changed the row the user picked";
-        if (event.Kind == TKind::Confirm && answeredBefore && (reads > 0 || View.Selected != rowBefore))
-            return "the digest on screen answered the checksum, yet confirming it read or switched rows";
+        if (event.Kind == TKind::Confirm && answeredBefore &&
+            (reads > 0 || View.Selected != rowBefore))
+            return "the digest on screen answered the checksum, yet confirming it read or switched "
+                   "rows";
         return {};
     }
 
     void Apply(const TEvent& event) {
         const std::string& text = event.Checksum.Text;
         switch (event.Kind) {
-        case TKind::Pick: PickAlgorithm(event.Choice); break;
-        case TKind::TypeDigit: View.Type(View.Expected + (text.empty() ? CutOff : text)); break;
+        case TKind::Pick:
+            PickAlgorithm(event.Choice);
+            break;
+        case TKind::TypeDigit:
+            View.Type(View.Expected + (text.empty() ? CutOff : text));
+            break;
         case TKind::Backspace:
-            if (!View.Expected.empty()) View.Type(View.Expected.substr(0, View.Expected.size() - 1));
+            if (!View.Expected.empty())
+                View.Type(View.Expected.substr(0, View.Expected.size() - 1));
             break;
         case TKind::Type:
             View.Type(text);
             if (!event.Checksum.CutOff.empty()) CutOff = event.Checksum.CutOff;
             break;
-        case TKind::Paste: View.Paste(text); break;
-        case TKind::Confirm: Controller.Edit3Confirm(); break;
-        case TKind::Clear: View.Type(""); break;
-        case TKind::Choose: ChooseFile(PathOf(event.Choice)); break;
-        case TKind::Drop: Controller.OpenFile(PathOf(event.Choice)); break;
+        case TKind::Paste:
+            View.Paste(text);
+            break;
+        case TKind::Confirm:
+            Controller.Edit3Confirm();
+            break;
+        case TKind::Clear:
+            View.Type("");
+            break;
+        case TKind::Choose:
+            ChooseFile(PathOf(event.Choice));
+            break;
+        case TKind::Drop:
+            Controller.OpenFile(PathOf(event.Choice));
+            break;
         case TKind::EditPath:
             View.Path = PathOf(event.Choice);
             if (!View.PathEdited()) View.Path += ".old";
@@ -329,12 +376,16 @@ private:
             View.Path = View.ShownPath;
             Controller.Edit1Change();
             break;
-        case TKind::ConfirmPath: Controller.Edit1Confirm(); break;
+        case TKind::ConfirmPath:
+            Controller.Edit1Confirm();
+            break;
         case TKind::Clipboard:
             View.Clipboard = text;
             ClipboardChecksum = event.Checksum;
             break;
-        case TKind::Plant: Plant(event.Choice % 2, static_cast<TPlanted>(event.Choice / 2)); break;
+        case TKind::Plant:
+            Plant(event.Choice % 2, static_cast<TPlanted>(event.Choice / 2));
+            break;
         case TKind::PasteDuringRead:
             InterruptedRead = Reads.size() + 1;
             DuringRead = [this, checksum = event.Checksum] {
@@ -393,7 +444,9 @@ private:
             write("SHA256SUMS", sha256 + "  other.iso\n");
             claims.clear();
             break;
-        default: claims.clear(); break;
+        default:
+            claims.clear();
+            break;
         }
     }
 
@@ -417,7 +470,8 @@ private:
                 !failure.empty())
                 return failure;
             break;
-        default: break;
+        default:
+            break;
         }
         const bool chosen = std::ranges::any_of(
             View.Calls, [](const std::string& call) { return call.starts_with("SetPathText "); });
@@ -496,12 +550,13 @@ private:
             else
                 // A pick compares; a row the program chose stands for every
                 // candidate of the checksum's length.
-                justified = truth != box &&
-                            (UsersRow || std::ranges::none_of(
-                                             CandidateAlgorithms(box.size(), TCatalogScope::WindowList),
-                                             [&](const THashAlgorithm* candidate) {
-                                                 return (*digests)[WindowListIndex(*candidate)] == box;
-                                             }));
+                justified =
+                    truth != box &&
+                    (UsersRow || std::ranges::none_of(
+                                     CandidateAlgorithms(box.size(), TCatalogScope::WindowList),
+                                     [&](const THashAlgorithm* candidate) {
+                                         return (*digests)[WindowListIndex(*candidate)] == box;
+                                     }));
             if (!justified) return "a red cross, but the file has the checksum under its rules";
         }
         if (truth == box && View.Computed == truth && !truth.empty() && !BoxNamed() &&
@@ -550,6 +605,7 @@ TEST(ControllerModelTest, RandomEventSequencesKeepTheWindowTruthful) {
         first = std::strtoull(replay, nullptr, 10);
         count = 1;
     }
+    if (const char* runs = std::getenv("VORN_MODEL_RUNS")) count = std::strtoull(runs, nullptr, 10);
     for (std::uint64_t seed = first; seed < first + count; ++seed) {
         const std::vector<TEvent> events = DrawSequence(seed);
         if (TModelRun().Run(events).empty()) continue;

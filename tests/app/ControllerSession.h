@@ -2,8 +2,8 @@
 // with a file to hash: the fixtures of the controller's tests.
 #pragma once
 
-#include "ChecksumController.h"
 #include "../engine/TestSupport.h"
+#include "ChecksumController.h"
 #include "HashJob.h"
 
 #include <functional>
