@@ -176,15 +176,15 @@ private:
 };
 
 // A checksum of one of the files under a row OpenSSL computes: right, wrong,
-// of another length, cut short for typing, as a tag line, a "HEX  NAME" line,
-// after a label, or named for an algorithm outside the list.
-TChecksumText DrawChecksum(TRandom& random, bool typed) {
+// of another length, cut short, as a tag line, a "HEX  NAME" line, after a
+// label, or named for an algorithm outside the list.
+TChecksumText DrawChecksum(TRandom& random) {
     const TOracleRow& row = OracleRows[random.Below(std::size(OracleRows))];
     const int file = random.Below(2);
     std::string hex = DigestsOf(file)[RowOf(row.Row)];
     if (random.OneIn(3)) hex = Wrong(hex);
     const std::string shown = random.OneIn(2) ? LowerCaseAscii(hex) : hex;
-    switch (random.Below(typed ? 3 : 7)) {
+    switch (random.Below(7)) {
     case 0:
         return {shown, hex, ""};
     case 1: {
@@ -238,10 +238,10 @@ std::vector<TEvent> DrawSequence(std::uint64_t seed) {
         case TKind::Type:
         case TKind::Paste:
         case TKind::PasteDuringRead:
-            event.Checksum = DrawChecksum(random, event.Kind == TKind::Type);
+            event.Checksum = DrawChecksum(random);
             break;
         case TKind::Clipboard:
-            if (!random.OneIn(4)) event.Checksum = DrawChecksum(random, false);
+            if (!random.OneIn(4)) event.Checksum = DrawChecksum(random);
             break;
         case TKind::Choose:
         case TKind::Drop:
@@ -299,7 +299,8 @@ private:
         return digests[RowOf(claim.Row)] != claim.Hex;
     }
 
-    // Carries the event out, the window's error box catching a file's errors.
+    // Carries the event out, catching a file's errors as the window's error
+    // box does, and checks the window after it.
     std::string Step(const TEvent& event) {
         const std::string boxBefore = Box();
         const int rowBefore = View.Selected;
@@ -319,10 +320,16 @@ private:
         if (failure.empty()) failure = CheckVerdict();
         if (!failure.empty()) return failure;
 
+        // A keystroke, an edit of the path and what happens beside the
+        // window read nothing; the rest read once, and again after a checksum
+        // confirmed during that read.
         const std::size_t reads = Reads.size() - readsBefore;
-        const bool keystroke = event.Kind == TKind::TypeDigit || event.Kind == TKind::Backspace ||
-                               event.Kind == TKind::Type || event.Kind == TKind::Clear;
-        const std::size_t allowed = keystroke ? 0 : NestedPaste ? 2 : 1;
+        const TKind readless[] = {TKind::TypeDigit, TKind::Backspace, TKind::Type,
+                                  TKind::Clear,     TKind::EditPath,  TKind::UndoEdit,
+                                  TKind::Clipboard, TKind::Plant,     TKind::PasteDuringRead};
+        const std::size_t allowed = std::ranges::count(readless, event.Kind) > 0 ? 0
+                                    : NestedPaste                                ? 2
+                                                                                 : 1;
         if (reads > allowed)
             return std::to_string(reads) + " reads, where " + std::to_string(allowed) +
                    " are allowed";
