@@ -295,9 +295,6 @@ private:
     }
     // The algorithm a paste or the clipboard named for the checksum in the box.
     bool BoxNamed() const { return !Named.empty() && NamedHex == Box(); }
-    bool Disagrees(const TClaim& claim, const std::vector<std::string>& digests) const {
-        return digests[RowOf(claim.Row)] != claim.Hex;
-    }
 
     // Carries the event out, catching a file's errors as the window's error
     // box does, and checks the window after it.
@@ -530,7 +527,9 @@ private:
         if (!View.Computed.empty() && View.Computed != truth)
             return "the computed box shows " + View.Computed +
                    ", not the selected row's digest of the file on screen";
-        auto disagrees = [&](const TClaim& claim) { return Disagrees(claim, *digests); };
+        auto disagrees = [&](const TClaim& claim) {
+            return (*digests)[RowOf(claim.Row)] != claim.Hex;
+        };
         if (View.Indicator == 0) {
             if (truth.empty() || truth != box)
                 return "a green check, but the file on screen does not have the checksum under "
