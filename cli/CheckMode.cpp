@@ -206,7 +206,7 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
                                                                        : nullptr;
     const std::string algorithmWord =
         linesNamed != nullptr ? std::string(linesNamed->Name) + " " : "";
-    const std::size_t maxGroupSize = AllAlgorithms().size();
+    const std::size_t maxGroupSize = CatalogRows(TCatalogScope::All).size();
     TCheckGroup group;
     // Files in a row checked under one algorithm with lanes share the lanes of a job.
     std::vector<TCheckGroup> laneRun;

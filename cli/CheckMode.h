@@ -3,9 +3,9 @@
 #pragma once
 
 #include "Console.h"
-#include "lanes/LaneDigests.h"
 #include "Options.h"
 #include "SumLines.h"
+#include "lanes/LaneDigests.h"
 
 #include <string>
 #include <vector>

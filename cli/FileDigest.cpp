@@ -215,10 +215,3 @@ std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& file
     }
     return digests;
 }
-
-std::vector<const THashClass*> ClassesOf(const std::vector<const THashAlgorithm*>& algorithms) {
-    std::vector<const THashClass*> classes;
-    for (const THashAlgorithm* algorithm : algorithms)
-        classes.push_back(algorithm->Class);
-    return classes;
-}

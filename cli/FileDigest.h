@@ -3,8 +3,8 @@
 
 #include "EngineHash.h"
 #include "HashCatalog.h"
-#include "lanes/LaneDigests.h"
 #include "Progress.h"
+#include "lanes/LaneDigests.h"
 
 #include <optional>
 #include <span>
@@ -68,6 +68,3 @@ std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& file
 // The bytes read per step for these classes: a few hundred KiB, a multiple of
 // every class's block size so that no block is split across reads.
 std::size_t ReadChunkSize(std::span<const THashClass* const> classes);
-
-// The hash classes of the algorithms, in their order.
-std::vector<const THashClass*> ClassesOf(const std::vector<const THashAlgorithm*>& algorithms);

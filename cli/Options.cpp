@@ -52,7 +52,7 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 std::string NearestNames(std::string_view unknown) {
     std::size_t best = std::max<std::size_t>(1, unknown.size() / 3);
     std::vector<std::string_view> nearest;
-    for (const THashAlgorithm* algorithm : AllAlgorithms()) {
+    for (const THashAlgorithm* algorithm : CatalogRows(TCatalogScope::All)) {
         std::string_view closest;
         std::size_t distance = best + 1;
         for (std::string_view name : AlgorithmNames(*algorithm))
@@ -271,7 +271,7 @@ TOptions ParseOptions(int argc, char** argv) {
                           (options.Algorithms.size() == 1 ? " does not give " : " do not give ") +
                           std::to_string(checksum.size()) + " digits"};
     }
-    if (options.All && modes == 0) options.Algorithms = AllAlgorithms();
+    if (options.All && modes == 0) options.Algorithms = CatalogRows(TCatalogScope::All);
     if (options.TextMode && TaggedOutput(options))
         throw TUsageError{options.Tag ? "--tag does not support --text mode"
                                       : "--text mode writes untagged lines, which take one "
@@ -350,15 +350,6 @@ void FitToAddressSpaceLimit(TOptions& options) {
     if (room < LaneJobAddressSpace) options.Lanes = false;
     const long perJob = options.Lanes ? LaneJobAddressSpace : JobAddressSpace;
     options.Jobs = static_cast<unsigned>(std::clamp<long>(room / perJob, 1, options.Jobs));
-}
-
-std::vector<const THashAlgorithm*> AllAlgorithms() {
-    std::vector<const THashAlgorithm*> rows;
-    for (const THashAlgorithm& row : HashAlgorithms)
-        rows.push_back(&row);
-    for (const THashAlgorithm& row : ModernHashAlgorithms)
-        rows.push_back(&row);
-    return rows;
 }
 
 bool TaggedOutput(const TOptions& options) {

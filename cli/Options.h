@@ -72,9 +72,6 @@ void FitToAddressSpaceLimit(TOptions& options);
 // getopt_long, which may reorder argv's entries. Throws TUsageError.
 TOptions ParseOptions(int argc, char** argv);
 
-// Every algorithm vornsum offers: the window's 25, then the modern ones.
-std::vector<const THashAlgorithm*> AllAlgorithms();
-
 // Whether the output lines name their algorithm ("NAME (FILE) = HEX"): with
 // --tag, and whenever there are several algorithms.
 bool TaggedOutput(const TOptions& options);

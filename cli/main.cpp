@@ -106,7 +106,7 @@ void PrintVersion() {
 
 void PrintList() {
     std::printf("%-14s%7s%7s  %-10s%s\n", "Algorithm", "Digest", "Block", "Path", "Also accepted");
-    for (const THashAlgorithm* row : AllAlgorithms()) {
+    for (const THashAlgorithm* row : CatalogRows(TCatalogScope::All)) {
         const std::vector<std::string_view> names = AlgorithmNames(*row);
         std::string aliases;
         for (const std::string_view name : std::span(names).subspan(1))

@@ -39,16 +39,9 @@ std::string BaseName(const std::string& fileName) {
 
 std::vector<std::string> AlgorithmNames() {
     std::vector<std::string> names;
-    for (const THashAlgorithm& algorithm : HashAlgorithms)
-        names.emplace_back(algorithm.Name);
+    for (const THashAlgorithm* algorithm : CatalogRows(TCatalogScope::WindowList))
+        names.emplace_back(algorithm->Name);
     return names;
-}
-
-std::vector<const THashClass*> ClassesOf(const std::vector<const THashAlgorithm*>& algorithms) {
-    std::vector<const THashClass*> classes;
-    for (const THashAlgorithm* algorithm : algorithms)
-        classes.push_back(algorithm->Class);
-    return classes;
 }
 
 std::vector<std::string> HashFileHere(const std::vector<const THashAlgorithm*>& algorithms,

@@ -70,8 +70,6 @@ std::vector<std::string> AlgorithmNames();
 // and Edit3Confirm may run inside it.
 using TFileHasher = std::function<std::vector<std::string>(
     const std::vector<const THashAlgorithm*>& algorithms, const std::string& fileName)>;
-// The hash classes of the algorithms, in their order.
-std::vector<const THashClass*> ClassesOf(const std::vector<const THashAlgorithm*>& algorithms);
 // CalcFileDigests on the caller's thread, without progress.
 std::vector<std::string> HashFileHere(const std::vector<const THashAlgorithm*>& algorithms,
                                       const std::string& fileName);

@@ -97,12 +97,27 @@ int WindowListIndex(const THashAlgorithm& algorithm) {
     return row == HashAlgorithms.end() ? -1 : static_cast<int>(row - HashAlgorithms.begin());
 }
 
+std::vector<const THashAlgorithm*> CatalogRows(TCatalogScope scope) {
+    std::vector<const THashAlgorithm*> rows;
+    for (const THashAlgorithm& algorithm : HashAlgorithms)
+        rows.push_back(&algorithm);
+    if (scope == TCatalogScope::All)
+        for (const THashAlgorithm& algorithm : ModernHashAlgorithms)
+            rows.push_back(&algorithm);
+    return rows;
+}
+
+std::vector<const THashClass*> ClassesOf(const std::vector<const THashAlgorithm*>& algorithms) {
+    std::vector<const THashClass*> classes;
+    for (const THashAlgorithm* algorithm : algorithms)
+        classes.push_back(algorithm->Class);
+    return classes;
+}
+
 const THashAlgorithm* FindHashAlgorithm(std::string_view name) {
     if (name.empty()) return nullptr;
-    for (const THashAlgorithm& algorithm : HashAlgorithms)
-        if (HasName(algorithm, name)) return &algorithm;
-    for (const THashAlgorithm& algorithm : ModernHashAlgorithms)
-        if (HasName(algorithm, name)) return &algorithm;
+    for (const THashAlgorithm* algorithm : CatalogRows(TCatalogScope::All))
+        if (HasName(*algorithm, name)) return algorithm;
     return BLAKE2bAlgorithm(BLAKE2bBits(name));
 }
 
@@ -121,12 +136,8 @@ std::size_t HexDigits(const THashAlgorithm& algorithm) {
 }
 
 std::vector<const THashAlgorithm*> AlgorithmsOfLength(std::size_t hexDigits, TCatalogScope scope) {
-    std::vector<const THashAlgorithm*> rows;
-    for (const THashAlgorithm& algorithm : HashAlgorithms)
-        if (HexDigits(algorithm) == hexDigits) rows.push_back(&algorithm);
-    if (scope == TCatalogScope::All)
-        for (const THashAlgorithm& algorithm : ModernHashAlgorithms)
-            if (HexDigits(algorithm) == hexDigits) rows.push_back(&algorithm);
+    std::vector<const THashAlgorithm*> rows = CatalogRows(scope);
+    std::erase_if(rows, [&](const THashAlgorithm* row) { return HexDigits(*row) != hexDigits; });
     return rows;
 }
 

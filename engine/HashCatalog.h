@@ -61,6 +61,12 @@ std::string AlsoGiveDigits(const std::vector<const THashAlgorithm*>& algorithms,
 // The rows a search looks at: the window's 25, or those and the modern rows.
 enum class TCatalogScope { WindowList, All };
 
+// The rows of scope, in list order (the 25 first).
+std::vector<const THashAlgorithm*> CatalogRows(TCatalogScope scope);
+
+// The hash classes of the algorithms, in their order.
+std::vector<const THashClass*> ClassesOf(const std::vector<const THashAlgorithm*>& algorithms);
+
 // The rows of scope whose checksums have hexDigits digits, in list order
 // (the 25 first).
 std::vector<const THashAlgorithm*> AlgorithmsOfLength(std::size_t hexDigits, TCatalogScope scope);

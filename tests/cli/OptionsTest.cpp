@@ -53,8 +53,9 @@ std::string Describe(const TOptions& options) {
         std::vector<std::string> names;
         for (const THashAlgorithm* algorithm : options.Algorithms)
             names.emplace_back(algorithm->Name);
-        items.push_back("algorithms=" +
-                        (options.Algorithms == AllAlgorithms() ? "all" : Join(names, ",")));
+        items.push_back("algorithms=" + (options.Algorithms == CatalogRows(TCatalogScope::All)
+                                             ? "all"
+                                             : Join(names, ",")));
     }
     if (options.All) items.emplace_back("all");
     if (options.Tag) items.emplace_back("tag");

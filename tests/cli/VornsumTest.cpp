@@ -714,7 +714,7 @@ TEST_F(VornsumTest, ALargerFileIsReadLineByLineAndItsClearSignedBlockNotChecked)
 TEST_F(VornsumTest, AllAgreesWithTheSingleAlgorithmRunsAndChecksBack) {
     std::string expected;
     for (const char* file : {"a", "b b"})
-        for (const THashAlgorithm* algorithm : AllAlgorithms())
+        for (const THashAlgorithm* algorithm : CatalogRows(TCatalogScope::All))
             expected +=
                 Vornsum(std::string("-a '") + algorithm->Name + "' --tag '" + file + "'").Out;
     EXPECT_EQ(Vornsum("--all a 'b b'").Out, expected);
@@ -726,7 +726,7 @@ TEST_F(VornsumTest, AllAgreesWithTheSingleAlgorithmRunsAndChecksBack) {
     // A Whirlpool line may mean the version of 2000 or of 2003: its OK says which.
     std::string allOk;
     for (const char* file : {"a", "b b", "\\n\\nl", "empty"})
-        for (const THashAlgorithm* algorithm : AllAlgorithms())
+        for (const THashAlgorithm* algorithm : CatalogRows(TCatalogScope::All))
             allOk += std::string(file) + (std::string_view(algorithm->Name) == "Whirlpool"
                                               ? ": OK (Whirlpool)\n"
                                               : ": OK\n");
@@ -796,7 +796,7 @@ TEST_F(VornsumTest, CpuLevelFromTheEnvironmentCapsThePathsAndKeepsTheDigests) {
     EXPECT_EQ(Shell("VORN_CPU_LEVEL=portable vornsum --all a 'b b'").Out, fastest.Out);
 
     const std::string list = Shell("VORN_CPU_LEVEL=portable vornsum --list").Out;
-    for (const THashAlgorithm* row : AllAlgorithms()) {
+    for (const THashAlgorithm* row : CatalogRows(TCatalogScope::All)) {
         const std::size_t line = list.find(std::string("\n").append(row->Name).append(" "));
         ASSERT_NE(line, std::string::npos) << row->Name;
         std::istringstream fields(list.substr(line + 1, list.find('\n', line + 1) - line - 1));

@@ -46,8 +46,9 @@ std::vector<std::vector<std::string>> TableRows(const std::string& fileName) {
 
 // The algorithms of both catalogs, the 25 first.
 std::vector<THashAlgorithm> AllAlgorithms() {
-    std::vector<THashAlgorithm> all(HashAlgorithms.begin(), HashAlgorithms.end());
-    all.insert(all.end(), ModernHashAlgorithms.begin(), ModernHashAlgorithms.end());
+    std::vector<THashAlgorithm> all;
+    for (const THashAlgorithm* row : CatalogRows(TCatalogScope::All))
+        all.push_back(*row);
     return all;
 }
 
