@@ -259,14 +259,16 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
     };
 
     TLineSplitter splitter(MaxCheckLineLength);
-    std::vector<char> chunk(CheckFileChunkSize);
+    TChunkBuffer chunk;
+    chunk.Allocate(CheckFileChunkSize);
     int readError = 0;
     for (;;) {
-        const ssize_t got = ::read(handle, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) readError = errno;
-        if (got <= 0) break;
-        splitter.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)), onLine);
+        const TReadResult read = ReadHandle(handle, chunk.Data(), CheckFileChunkSize,
+                                            TReadUntil::Any);
+        readError = read.Error;
+        if (read.Bytes == 0) break;
+        splitter.Feed(std::string_view(chunk.Data(), static_cast<std::size_t>(read.Bytes)),
+                      onLine);
     }
     splitter.Finish(onLine);
     flushAll();

@@ -65,17 +65,10 @@ public:
     void SetPosition(std::int64_t) override { throw EInputError(ESPIPE); }
     // Fills buffer as far as the input allows.
     std::int64_t Read(void* buffer, std::int64_t count) override {
-        auto* to = static_cast<char*>(buffer);
-        std::int64_t got = 0;
-        while (got < count) {
-            const ssize_t n = ::read(FHandle, to + got, static_cast<std::size_t>(count - got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw EInputError(errno);
-            if (n == 0) break;
-            got += n;
-        }
-        FPosition += got;
-        return got;
+        const TReadResult read = ReadHandle(FHandle, buffer, count);
+        FPosition += read.Bytes;
+        if (read.Error != 0) throw EInputError(read.Error);
+        return read.Bytes;
     }
 
 private:

@@ -1,6 +1,7 @@
 // The read-only streams that the one-shot operations read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,58 @@ public:
     // error: the errno value of the failed read.
     explicit EReadError(int error);
 };
+
+// The system's memory page size; 4096 where it does not tell.
+std::size_t PageSize();
+
+// The buffer every file and standard input is read through. It starts on a
+// page boundary: the kernel copies from its page cache into such a buffer at
+// full speed, while a start 16 bytes past a boundary made that copy six times
+// slower on an AMD EPYC (family 26 model 2, rep movsb), and a read's system
+// time for 512 MiB went from 0.05 s to 0.25 s. Zero when allocated, wiped
+// (WipeBuffer) when it goes or is allocated again, because it held message bytes.
+class TChunkBuffer {
+public:
+    TChunkBuffer() = default;
+    ~TChunkBuffer() { Release(); }
+    TChunkBuffer(const TChunkBuffer&) = delete;
+    TChunkBuffer& operator=(const TChunkBuffer&) = delete;
+
+    // size bytes, all zero, in place of those held before. Throws std::bad_alloc.
+    void Allocate(std::size_t size);
+    char* Data() const { return FBytes; }
+    std::size_t Size() const { return FSize; }
+
+private:
+    void Release() noexcept;
+
+    char* FBytes = nullptr;
+    std::size_t FSize = 0;
+};
+
+// How long one call reads.
+enum class TReadUntil {
+    // Until the count has arrived or the input has ended.
+    Full,
+    // Until some bytes have arrived or the input has ended: a pipe or terminal
+    // hands on what it has.
+    Any,
+};
+
+// What a read brought: the bytes that arrived and, when the system refused a
+// read, its errno (0 when it did not).
+struct TReadResult {
+    std::int64_t Bytes = 0;
+    int Error = 0;
+};
+
+// The one read loop for files and standard input: reads from handle into
+// buffer up to count bytes, as until says, and reads again when a signal
+// interrupted a read. From offset on with pread (several threads may read one
+// handle side by side; its position stays) when offset is not negative, else
+// from the handle's position on.
+TReadResult ReadHandle(int handle, void* buffer, std::int64_t count,
+                       TReadUntil until = TReadUntil::Full, std::int64_t offset = -1);
 
 class TStream {
 public:
