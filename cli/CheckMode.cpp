@@ -263,12 +263,11 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
     chunk.Allocate(CheckFileChunkSize);
     int readError = 0;
     for (;;) {
-        const TReadResult read = ReadHandle(handle, chunk.Data(), CheckFileChunkSize,
-                                            TReadUntil::Any);
+        const TReadResult read =
+            ReadHandle(handle, chunk.Data(), CheckFileChunkSize, TReadUntil::Any);
         readError = read.Error;
         if (read.Bytes == 0) break;
-        splitter.Feed(std::string_view(chunk.Data(), static_cast<std::size_t>(read.Bytes)),
-                      onLine);
+        splitter.Feed(std::string_view(chunk.Data(), static_cast<std::size_t>(read.Bytes)), onLine);
     }
     splitter.Finish(onLine);
     flushAll();

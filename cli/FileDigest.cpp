@@ -155,7 +155,7 @@ std::vector<std::string> DigestFile(const std::string& fileName,
         }
         return CalcStreamDigests(classes, input, TStreamReadMode::ToEnd,
                                  static_cast<std::int32_t>(ReadChunkSize(classes)),
-                                 &TFormat_HEX::ClassRef, progress, TStreamReading::AheadOnThread);
+                                 &TFormat_HEX::ClassRef, progress, TStreamReading::AheadWherePays);
     } catch (const EReadError&) {
         throw EInputError::Shrank();
     } catch (const std::bad_alloc&) {

@@ -51,10 +51,9 @@ TReadResult ReadHandle(int handle, void* buffer, std::int64_t count, TReadUntil 
     TReadResult result;
     while (result.Bytes < count) {
         const auto want = static_cast<std::size_t>(count - result.Bytes);
-        const ssize_t got =
-            offset < 0 ? ::read(handle, to + result.Bytes, want)
-                       : ::pread(handle, to + result.Bytes, want,
-                                 static_cast<off_t>(offset + result.Bytes));
+        const ssize_t got = offset < 0 ? ::read(handle, to + result.Bytes, want)
+                                       : ::pread(handle, to + result.Bytes, want,
+                                                 static_cast<off_t>(offset + result.Bytes));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) result.Error = errno;
         if (got <= 0) break;

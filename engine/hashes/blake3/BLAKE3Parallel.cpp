@@ -57,8 +57,7 @@ protected:
 class TMemorySource final : public TMessageSource {
 public:
     explicit TMemorySource(const void* data) : FData(static_cast<const std::uint8_t*>(data)) {}
-    const std::uint8_t* Bytes(std::uint64_t offset, std::size_t,
-                              TChunkBuffer&) const override {
+    const std::uint8_t* Bytes(std::uint64_t offset, std::size_t, TChunkBuffer&) const override {
         return FData + offset;
     }
 
