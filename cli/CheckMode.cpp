@@ -218,7 +218,7 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
         if (lanes != nullptr) {
             laneRunAlgorithm = lanes;
             laneRun.push_back(std::move(group));
-            if (laneRun.size() == 2 * lanes->Kernel()->Lanes) flushLaneRun();
+            if (laneRun.size() == LaneBatchLimit(*lanes)) flushLaneRun();
         } else {
             jobs.Submit([this, group = std::move(group)] { return CheckGroup(group); });
         }

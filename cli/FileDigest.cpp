@@ -128,6 +128,10 @@ EInputError EInputError::Shrank() {
     return EInputError(0, "file shrank while being read");
 }
 
+std::size_t LaneBatchLimit(const TLaneAlgorithm& algorithm) {
+    return 16 * algorithm.Kernel()->Lanes;
+}
+
 std::size_t ReadChunkSize(std::span<const THashClass* const> classes) {
     std::size_t blocks = 1;
     for (const THashClass* hashClass : classes)

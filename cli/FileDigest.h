@@ -3,8 +3,8 @@
 
 #include "EngineHash.h"
 #include "HashCatalog.h"
-#include "lanes/LaneDigests.h"
 #include "Progress.h"
+#include "lanes/LaneDigests.h"
 
 #include <span>
 #include <stdexcept>
@@ -48,6 +48,12 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
                                             const TLaneAlgorithm& algorithm,
                                             TProgressLine& progressLine);
+
+// How many files one job hashes side by side in algorithm's lanes at most.
+// Every job allocates and wipes a chunk per lane, so a batch of a few files
+// per lane paid more for that than for hashing small files: 16 per lane
+// brought the cost per file below that of one open.
+std::size_t LaneBatchLimit(const TLaneAlgorithm& algorithm);
 
 // The bytes read per step for these classes: a few hundred KiB, a multiple of
 // every class's block size so that no block is split across reads.

@@ -31,18 +31,19 @@ std::size_t PageSize() {
 }
 
 void TChunkBuffer::Allocate(std::size_t size) {
+    auto* bytes = static_cast<char*>(::operator new(size, std::align_val_t{PageSize()}));
     Release();
-    FBytes = static_cast<char*>(::operator new(size, std::align_val_t{PageSize()}));
+    FBytes = bytes;
     FSize = size;
-    std::memset(FBytes, 0, size);
 }
 
 void TChunkBuffer::Release() noexcept {
     if (FBytes == nullptr) return;
-    WipeBuffer(FBytes, static_cast<std::int32_t>(FSize));
+    WipeBuffer(FBytes, static_cast<std::int32_t>(FFilled > 0 ? std::min(FFilled, FSize) : FSize));
     ::operator delete(FBytes, std::align_val_t{PageSize()});
     FBytes = nullptr;
     FSize = 0;
+    FFilled = 0;
 }
 
 TReadResult ReadHandle(int handle, void* buffer, std::int64_t count, TReadUntil until,

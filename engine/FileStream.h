@@ -1,6 +1,7 @@
 // The read-only streams that the one-shot operations read.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -30,11 +31,14 @@ public:
 std::size_t PageSize();
 
 // The buffer every file and standard input is read through. It starts on a
-// page boundary: the kernel copies from its page cache into such a buffer at
-// full speed, while a start 16 bytes past a boundary made that copy six times
-// slower on an AMD EPYC (family 26 model 2, rep movsb), and a read's system
-// time for 512 MiB went from 0.05 s to 0.25 s. Zero when allocated, wiped
-// (WipeBuffer) when it goes or is allocated again, because it held message bytes.
+// page boundary, where the kernel's copy from its page cache runs at full
+// speed on every processor: on an AMD EPYC (family 26 model 2, FSRM, no
+// AVX-512) that copy into a buffer 16 bytes past a boundary was six times
+// slower, 0.39 s of system time for 512 MiB against 0.06 s; another of the
+// same model, with AVX-512, read both in 0.05 s. Wiped (WipeBuffer) when it
+// goes or is allocated again, because it held message bytes. Its bytes start
+// undefined: only what a read brought in is looked at, and zeroing a buffer
+// that a small file barely touches cost more than reading that file.
 class TChunkBuffer {
 public:
     TChunkBuffer() = default;
@@ -42,16 +46,22 @@ public:
     TChunkBuffer(const TChunkBuffer&) = delete;
     TChunkBuffer& operator=(const TChunkBuffer&) = delete;
 
-    // size bytes, all zero, in place of those held before. Throws std::bad_alloc.
+    // size bytes in place of those held before; they stay where memory for
+    // the new ones cannot be had (std::bad_alloc).
     void Allocate(std::size_t size);
     char* Data() const { return FBytes; }
     std::size_t Size() const { return FSize; }
+    // For a user that tells after every read how far from the start the
+    // buffer holds bytes (the furthest end counts): the wipe then covers that
+    // far only, not pages no read has touched. Untold, it covers all.
+    void Filled(std::size_t end) { FFilled = std::max(FFilled, end); }
 
 private:
     void Release() noexcept;
 
     char* FBytes = nullptr;
     std::size_t FSize = 0;
+    std::size_t FFilled = 0; // 0: untold
 };
 
 // How long one call reads.

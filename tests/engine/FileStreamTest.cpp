@@ -89,7 +89,7 @@ TEST(FileStreamTest, AnUnreadableFileGivesPermissionDenied) {
     EXPECT_EQ(message, "Datei " + file.Path() + " kann nicht geöffnet werden. Permission denied");
 }
 
-TEST(FileStreamTest, ChunkBuffersStartOnAPageAndStartZero) {
+TEST(FileStreamTest, ChunkBuffersStartOnAPage) {
     ASSERT_TRUE(std::has_single_bit(PageSize()));
     TChunkBuffer buffer;
     EXPECT_EQ(buffer.Size(), 0u);
@@ -99,9 +99,7 @@ TEST(FileStreamTest, ChunkBuffersStartOnAPageAndStartZero) {
         buffer.Allocate(size);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.Data()) % PageSize(), 0u) << size;
         EXPECT_EQ(buffer.Size(), size);
-        EXPECT_TRUE(std::all_of(buffer.Data(), buffer.Data() + size, [](char c) { return c == 0; }))
-            << size;
-        std::fill_n(buffer.Data(), size, '\x5A');
+        std::fill_n(buffer.Data(), size, '\x5A'); // all of it can be written
     }
 }
 
