@@ -51,12 +51,13 @@ inline constexpr std::int64_t ReadAheadProbeSize = 4 * 1024 * 1024;
 // time in wall time, and costs CPU time of its own: every byte the reader
 // brings into its core's cache the hashing core fetches again, and every
 // hand-off wakes a thread. Measured on an AMD EPYC (family 26 model 2, 2
-// cores, SHA-NI, AVX2, AVX-512), 512 MiB cached, 256 KiB chunks: reading
-// alone took 0.055-0.06 s inline and 0.08-0.09 s ahead; reading ahead added
-// 0.03-0.045 s of CPU to every algorithm, 6-16 % for MD4, SHA-256, MD5,
-// SHA-512 and Panama (0.12-0.8 s to hash), without saving wall time, and 1-2 %
-// for Whirlpool and SHA3-512 (1.9-3 s). It pays, at most 5 % more CPU time,
-// where hashing takes at least 20 times as long as reading.
+// cores, SHA-NI, AVX2, AVX-512), 512 MiB cached, 256 KiB chunks, unpinned:
+// reading alone took 0.05-0.06 s inline and 0.08-0.09 s ahead. Reading ahead
+// added 0.02-0.045 s of CPU time, 4-20 % for MD4, SHA-256, MD5, SHA-512 and
+// Panama (0.12-0.8 s to hash), for at best 8-13 % less wall time (SHA-256,
+// SHA-512) and none for the others, and 1-3 % for Whirlpool and SHA3-512
+// (1-3 s to hash). It pays, at most 5 % more CPU time, where hashing takes at
+// least 20 times as long as reading.
 bool ReadingAheadPays(std::int64_t readingNanoseconds, std::int64_t hashingNanoseconds);
 
 // Whether a second thread can run beside the caller: more than one processor
