@@ -193,7 +193,8 @@ std::unique_ptr<TChunks> MakeChunks(TStream& stream, bool toEnd, std::int64_t le
 }
 
 // The time the first bytes of a stream took to read and to hash on the
-// caller's thread, until ReadAheadProbeSize bytes have passed.
+// caller's thread, from its second chunk on until ReadAheadProbeSize bytes
+// have passed.
 class TReadingProbe {
 public:
     using TClock = std::chrono::steady_clock;
@@ -205,6 +206,12 @@ public:
     // After the hashing of bytes bytes; true once the probe has seen enough.
     bool Done(std::int64_t bytes) {
         FHashing += Lap();
+        // The first read also maps the chunk's pages: not counted.
+        if (!FWarm) {
+            FWarm = true;
+            FReading = FHashing = std::chrono::nanoseconds{0};
+            return false;
+        }
         FBytes += bytes;
         if (FBytes < ReadAheadProbeSize) return false;
         FActive = false;
@@ -221,6 +228,7 @@ private:
     }
 
     bool FActive;
+    bool FWarm = false;
     TClock::time_point FMark;
     std::chrono::nanoseconds FReading{0};
     std::chrono::nanoseconds FHashing{0};
