@@ -9,6 +9,7 @@ build=${1:?usage: bench/blake3.sh BUILD_DIR [FILE | SIZE_MIB]}
 ours=$build/bench/vorn_b3sum
 source "$(dirname "$0")/cachedfile.sh"
 require_tools hyperfine b3sum "$ours"
+print_processor
 
 cached_file "${2:-}"
 

@@ -20,3 +20,20 @@ cached_file() {
     fi
     cat "$file" >/dev/null # into the page cache
 }
+
+# Prints the processor the bench runs on: its model, family and model
+# numbers, the cores this process may use, and the features the engine's
+# per-ISA code and the kernel's copy depend on.
+print_processor() {
+    local model family number flags features=()
+    model=$(grep -m1 -E '^(model name|Hardware|cpu model|CPU part)' /proc/cpuinfo | cut -d: -f2-)
+    family=$(grep -m1 '^cpu family' /proc/cpuinfo | cut -d: -f2 | tr -d ' ')
+    number=$(grep -m1 '^model[[:space:]]*:' /proc/cpuinfo | cut -d: -f2 | tr -d ' ')
+    flags=" $(grep -m1 -E '^(flags|Features)' /proc/cpuinfo | cut -d: -f2-) "
+    for feature in ssse3 sse4_1 avx avx2 avx512f avx512vl avx512bw sha_ni vaes erms fsrm \
+        asimd sha2 sha512 sha3; do
+        [[ $flags == *" $feature "* ]] && features+=("$feature")
+    done
+    echo "processor:${model:- unknown}${family:+ (family $family model $number)}," \
+        "$(nproc) cores usable; features: ${features[*]:-none of note}"
+}

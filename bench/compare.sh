@@ -4,6 +4,8 @@
 set -euo pipefail
 build=${1:?usage: bench/compare.sh BUILD_DIR [FILTER_REGEX]}
 filter=${2:-.}
+source "$(dirname "$0")/cachedfile.sh"
+print_processor
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
 "$build/bench/vorn_bench" --benchmark_filter="$filter" --benchmark_repetitions=3 \

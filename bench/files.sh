@@ -11,9 +11,9 @@ set -euo pipefail
 build=${1:?usage: bench/files.sh BUILD_DIR [RUNS]}
 runs=${2:-5}
 vornsum=$(realpath "$build/vornsum")
-for tool in hyperfine rhash openssl python3 "$vornsum"; do
-    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
+source "$(dirname "$0")/cachedfile.sh"
+require_tools hyperfine rhash openssl python3 "$vornsum"
+print_processor
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -231,7 +231,7 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
         if (lanes != nullptr) {
             laneRunAlgorithm = lanes;
             laneRun.push_back(std::move(group));
-            if (laneRun.size() == 2 * lanes->Kernel()->Lanes) flushLaneRun();
+            if (laneRun.size() == LaneBatchLimit(*lanes)) flushLaneRun();
         } else if (shared) {
             // A stream that other lines may name too is read by this job
             // alone, after the jobs before it, as when they run one at a time.
@@ -284,18 +284,16 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
         group.Items.push_back(std::move(item));
     };
 
-    std::vector<char> chunk(CheckFileChunkSize);
+    TChunkBuffer chunk;
+    chunk.Allocate(CheckFileChunkSize);
     int readError = 0;
     bool ended = false;
     auto readChunk = [&]() -> std::string_view {
-        for (;;) {
-            const ssize_t got = ::read(handle, chunk.data(), chunk.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) readError = errno;
-            if (got > 0) return {chunk.data(), static_cast<std::size_t>(got)};
-            ended = true;
-            return {};
-        }
+        const TReadResult read =
+            ReadHandle(handle, chunk.Data(), CheckFileChunkSize, TReadUntil::Any);
+        readError = read.Error;
+        ended = read.Bytes == 0;
+        return {chunk.Data(), static_cast<std::size_t>(read.Bytes)};
     };
     std::string text;
     while (!ended && text.size() <= MaxWholeChecksumFileSize)

@@ -65,17 +65,10 @@ public:
     void SetPosition(std::int64_t) override { throw EInputError(ESPIPE); }
     // Fills buffer as far as the input allows.
     std::int64_t Read(void* buffer, std::int64_t count) override {
-        auto* to = static_cast<char*>(buffer);
-        std::int64_t got = 0;
-        while (got < count) {
-            const ssize_t n = ::read(FHandle, to + got, static_cast<std::size_t>(count - got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw EInputError(errno);
-            if (n == 0) break;
-            got += n;
-        }
-        FPosition += got;
-        return got;
+        const TReadResult read = ReadHandle(FHandle, buffer, count);
+        FPosition += read.Bytes;
+        if (read.Error != 0) throw EInputError(read.Error);
+        return read.Bytes;
     }
 
 private:
@@ -148,6 +141,10 @@ std::optional<TSharedInput> SharedInputOf(const std::string& fileName) {
     return TSharedInput{status.st_dev, status.st_ino};
 }
 
+std::size_t LaneBatchLimit(const TLaneAlgorithm& algorithm) {
+    return 16 * algorithm.Kernel()->Lanes;
+}
+
 std::size_t ReadChunkSize(std::span<const THashClass* const> classes) {
     std::size_t blocks = 1;
     for (const THashClass* hashClass : classes)
@@ -175,7 +172,7 @@ std::vector<std::string> DigestFile(const std::string& fileName,
         }
         return CalcStreamDigests(classes, input, TStreamReadMode::ToEnd,
                                  static_cast<std::int32_t>(ReadChunkSize(classes)),
-                                 &TFormat_HEX::ClassRef, progress, TStreamReading::AheadOnThread);
+                                 &TFormat_HEX::ClassRef, progress, TStreamReading::AheadWherePays);
     } catch (const EReadError&) {
         throw EInputError::Shrank();
     } catch (const std::bad_alloc&) {

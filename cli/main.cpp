@@ -185,7 +185,7 @@ std::size_t TVornsum::LaneBatchSize(const TLaneAlgorithm& lanes, std::size_t fir
                                     unsigned workers) const {
     const std::vector<std::string>& files = FOptions.Files;
     const std::size_t share = (files.size() + workers - 1) / workers;
-    const std::size_t limit = std::min(4 * lanes.Kernel()->Lanes, std::max<std::size_t>(share, 2));
+    const std::size_t limit = std::min(LaneBatchLimit(lanes), std::max<std::size_t>(share, 2));
     std::size_t batch = 0;
     while (batch < limit && first + batch < files.size() && !SharedInputOf(files[first + batch]))
         ++batch;

@@ -20,7 +20,7 @@ std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& c
     const TStreamReadMode mode =
         stream.Size() == 0 ? TStreamReadMode::ToEnd : TStreamReadMode::ExactSize;
     return CalcStreamDigests(classes, stream, mode, wholeBlocks, &TFormat_HEX::ClassRef, progress,
-                             TStreamReading::AheadOnThread);
+                             TStreamReading::AheadWherePays);
 }
 
 THashJob::THashJob(std::vector<const THashClass*> classes, std::string fileName,

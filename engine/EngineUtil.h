@@ -83,23 +83,6 @@ void ByteSwap64Array(const void* source, void* dest, std::int32_t count);
 void WipeBuffer(void* buffer, std::int32_t size);
 void WipeString(std::string& s);
 
-// The buffer a stream is read through, a byte string wiped (WipeString) when
-// it goes, because it held message bytes.
-class TChunkBuffer {
-public:
-    TChunkBuffer() = default;
-    ~TChunkBuffer() { WipeString(FBytes); }
-    TChunkBuffer(const TChunkBuffer&) = delete;
-    TChunkBuffer& operator=(const TChunkBuffer&) = delete;
-
-    void Allocate(std::size_t size) { FBytes.assign(size, '\0'); }
-    char* Data() { return FBytes.data(); }
-    std::size_t Size() const { return FBytes.size(); }
-
-private:
-    std::string FBytes;
-};
-
 // Wipes a family's chaining state and digest when the object that holds it is
 // destroyed: declared as the member right after the field it guards.
 class TWipeOnDestroy {

@@ -1,9 +1,13 @@
 #include "FileStream.h"
 
+#include "EngineUtil.h"
+
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +19,50 @@ namespace {
 }
 
 } // namespace
+
+std::size_t PageSize() {
+    static const std::size_t pageSize = [] {
+        const long size = ::sysconf(_SC_PAGESIZE);
+        return size > 0 && std::has_single_bit(static_cast<unsigned long>(size))
+                   ? static_cast<std::size_t>(size)
+                   : std::size_t{4096};
+    }();
+    return pageSize;
+}
+
+void TChunkBuffer::Allocate(std::size_t size) {
+    auto* bytes = static_cast<char*>(::operator new(size, std::align_val_t{PageSize()}));
+    Release();
+    FBytes = bytes;
+    FSize = size;
+}
+
+void TChunkBuffer::Release() noexcept {
+    if (FBytes == nullptr) return;
+    WipeBuffer(FBytes, static_cast<std::int32_t>(FFilled > 0 ? std::min(FFilled, FSize) : FSize));
+    ::operator delete(FBytes, std::align_val_t{PageSize()});
+    FBytes = nullptr;
+    FSize = 0;
+    FFilled = 0;
+}
+
+TReadResult ReadHandle(int handle, void* buffer, std::int64_t count, TReadUntil until,
+                       std::int64_t offset) {
+    auto* to = static_cast<char*>(buffer);
+    TReadResult result;
+    while (result.Bytes < count) {
+        const auto want = static_cast<std::size_t>(count - result.Bytes);
+        const ssize_t got = offset < 0 ? ::read(handle, to + result.Bytes, want)
+                                       : ::pread(handle, to + result.Bytes, want,
+                                                 static_cast<off_t>(offset + result.Bytes));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) result.Error = errno;
+        if (got <= 0) break;
+        result.Bytes += got;
+        if (until == TReadUntil::Any) break;
+    }
+    return result;
+}
 
 EReadError::EReadError() : EStreamError("Stream-Lesefehler") {}
 
@@ -74,15 +122,8 @@ void TFileStream::SetPosition(std::int64_t position) {
 }
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
-    auto* to = static_cast<char*>(buffer);
-    std::int64_t total = 0;
-    while (total < count) {
-        const ssize_t got = ::read(FHandle, to + total, static_cast<std::size_t>(count - total));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw EReadError(errno);
-        if (got == 0) break;
-        total += got;
-        FPosition += got;
-    }
-    return total;
+    const TReadResult read = ReadHandle(FHandle, buffer, count);
+    FPosition += read.Bytes;
+    if (read.Error != 0) throw EReadError(read.Error);
+    return read.Bytes;
 }

@@ -1,6 +1,7 @@
 #include "StreamDigests.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -57,24 +58,31 @@ private:
     TChunkBuffer FChunk;
 };
 
-// Enough to keep the reader one chunk ahead while the hash works on another.
-constexpr std::size_t RingSize = 3;
 // A ring of chunks filled by a reading thread and hashed by the caller in
 // turn. Each chunk holds Filled bytes; a chunk of 0 bytes, or the reader's
-// error, ends the stream. Construction fails (std::system_error or
-// std::bad_alloc) when the thread or its chunks cannot be had.
+// error, ends the stream. A thread woken from its sleep costs tens of
+// microseconds on a virtual machine, more than a 256 KiB read: the reader,
+// once it has filled the ring, sleeps until half of it is free again and then
+// reads that half in a row, so it is woken once per RingSize / 2 chunks, and
+// the hashing thread, which the reader outruns, is woken only when it has
+// caught up with it. Construction fails (std::system_error or std::bad_alloc)
+// when the thread or its chunks cannot be had.
+constexpr std::size_t RingSize = 8;
 class TChunkRing final : public TChunks {
 public:
     TChunkRing(TStream& stream, bool toEnd, std::int64_t left, std::size_t bufferSize)
         : FStream(stream), FToEnd(toEnd), FLeft(left) {
         for (TSlot& slot : FSlots)
             slot.Chunk.Allocate(bufferSize);
-        FReader = std::jthread([this](std::stop_token stop) { Read(stop); });
+        FReader = std::thread([this] { Read(); });
     }
     // Stops the reader before its next read and waits for it; the chunks are wiped.
     ~TChunkRing() {
-        FReader.request_stop();
-        FChanged.notify_all();
+        {
+            std::lock_guard lock(FMutex);
+            FStopping = true;
+        }
+        FReaderWake.notify_one();
         FReader.join();
     }
     TChunkRing(const TChunkRing&) = delete;
@@ -86,9 +94,11 @@ public:
         if (FHolding) {
             FHolding = false;
             ++FConsumed;
-            FChanged.notify_all();
+            if (FReaderAsleep && FFilled - FConsumed <= RingSize / 2) FReaderWake.notify_one();
         }
-        FChanged.wait(lock, [this] { return FFilled > FConsumed || FError || FEnded; });
+        FHasherAsleep = true;
+        FHasherWake.wait(lock, [this] { return FFilled > FConsumed || FError || FEnded; });
+        FHasherAsleep = false;
         if (FFilled == FConsumed) {
             if (FError) std::rethrow_exception(FError);
             return 0;
@@ -105,19 +115,22 @@ private:
         std::int64_t Size = 0;
     };
 
-    void Read(std::stop_token stop) {
+    void Read() {
         // A name of its own, not the one inherited from the thread that hashes.
         pthread_setname_np(pthread_self(), "vorn-readahead");
         try {
             for (;;) {
                 {
                     std::unique_lock lock(FMutex);
-                    FChanged.wait(lock, [&] {
-                        return FFilled - FConsumed < RingSize || stop.stop_requested();
-                    });
-                    if (stop.stop_requested()) return;
+                    if (FFilled - FConsumed == RingSize) {
+                        FReaderAsleep = true;
+                        FReaderWake.wait(
+                            lock, [&] { return FFilled - FConsumed <= RingSize / 2 || FStopping; });
+                        FReaderAsleep = false;
+                    }
+                    if (FStopping) return;
                 }
-                // Only this thread touches the slot between the waits.
+                // Only this thread touches the slot between the locks.
                 TSlot& slot = FSlots[FFilled % RingSize];
                 const auto capacity = static_cast<std::int64_t>(slot.Chunk.Size());
                 std::int64_t got;
@@ -131,17 +144,17 @@ private:
                 std::lock_guard lock(FMutex);
                 if (got == 0) {
                     FEnded = true;
-                    FChanged.notify_all();
+                    FHasherWake.notify_one();
                     return;
                 }
                 slot.Size = got;
                 ++FFilled;
-                FChanged.notify_all();
+                if (FHasherAsleep) FHasherWake.notify_one();
             }
         } catch (...) {
             std::lock_guard lock(FMutex);
             FError = std::current_exception();
-            FChanged.notify_all();
+            FHasherWake.notify_one();
         }
     }
 
@@ -150,14 +163,18 @@ private:
     std::int64_t FLeft; // the reader's: bytes still to read in exact-size mode
     TSlot FSlots[RingSize];
     std::mutex FMutex;
-    std::condition_variable_any FChanged;
+    std::condition_variable FReaderWake;
+    std::condition_variable FHasherWake;
     // Guarded by FMutex.
     std::size_t FFilled = 0;
     std::size_t FConsumed = 0;
     bool FHolding = false;
     bool FEnded = false;
+    bool FStopping = false;
+    bool FReaderAsleep = false;
+    bool FHasherAsleep = false;
     std::exception_ptr FError;
-    std::jthread FReader; // last: starts once everything above exists
+    std::thread FReader; // last: starts once everything above exists
 };
 
 // The chunks of the stream, read ahead on a thread when one can be had and
@@ -175,10 +192,55 @@ std::unique_ptr<TChunks> MakeChunks(TStream& stream, bool toEnd, std::int64_t le
     return std::make_unique<TInlineChunks>(stream, toEnd, left, bufferSize);
 }
 
-// Hashes the chunks of the stream, read ahead or not.
+// The time the first bytes of a stream took to read and to hash on the
+// caller's thread, from its second chunk on until ReadAheadProbeSize bytes
+// have passed.
+class TReadingProbe {
+public:
+    using TClock = std::chrono::steady_clock;
+
+    explicit TReadingProbe(bool active) : FActive(active) {}
+    bool Active() const { return FActive; }
+    void StartReading() { FMark = TClock::now(); }
+    void StartHashing() { FReading += Lap(); }
+    // After the hashing of bytes bytes; true once the probe has seen enough.
+    bool Done(std::int64_t bytes) {
+        FHashing += Lap();
+        // The first read also maps the chunk's pages: not counted.
+        if (!FWarm) {
+            FWarm = true;
+            FReading = FHashing = std::chrono::nanoseconds{0};
+            return false;
+        }
+        FBytes += bytes;
+        if (FBytes < ReadAheadProbeSize) return false;
+        FActive = false;
+        return true;
+    }
+    bool AheadPays() const { return ReadingAheadPays(FReading.count(), FHashing.count()); }
+
+private:
+    std::chrono::nanoseconds Lap() {
+        const TClock::time_point now = TClock::now();
+        const auto lap = std::chrono::duration_cast<std::chrono::nanoseconds>(now - FMark);
+        FMark = now;
+        return lap;
+    }
+
+    bool FActive;
+    bool FWarm = false;
+    TClock::time_point FMark;
+    std::chrono::nanoseconds FReading{0};
+    std::chrono::nanoseconds FHashing{0};
+    std::int64_t FBytes = 0;
+};
+
+// Hashes the chunks of the stream, read ahead, inline, or inline until the
+// probe has decided.
 std::vector<std::string> DigestChunks(std::span<const THashClass* const> classes, TStream& stream,
                                       TStreamReadMode mode, std::int32_t chunkSize,
-                                      const TFormat* format, IHashProgress* progress, bool ahead) {
+                                      const TFormat* format, IHashProgress* progress, bool ahead,
+                                      bool probe) {
     if (chunkSize <= 0)
         throw std::invalid_argument("CalcStreamDigests needs a positive chunk size");
     return WithFinalProgressReport(progress, [&](TProgressRange& range) {
@@ -200,17 +262,23 @@ std::vector<std::string> DigestChunks(std::span<const THashClass* const> classes
 
         // Declared after the instances, the chunks are wiped (and a reading
         // thread has ended) before the instances are destroyed.
-        const std::unique_ptr<TChunks> chunks =
+        std::unique_ptr<TChunks> chunks =
             MakeChunks(stream, toEnd, left, static_cast<std::size_t>(bufferSize), ahead);
+        TReadingProbe timing(probe);
         while (toEnd || position < reportedEnd) {
             if (progress != nullptr) progress->ReportProgress(range.Start, reportedEnd, position);
             const char* data = nullptr;
+            if (timing.Active()) timing.StartReading();
             const std::int64_t got = chunks->Next(data);
             if (got == 0) break;
+            if (timing.Active()) timing.StartHashing();
             for (const auto& hash : hashes)
                 hash->Calc(data, static_cast<std::int32_t>(got));
             position += got;
             if (size < 0) range.End = position;
+            if (timing.Active() && timing.Done(got) && timing.AheadPays())
+                chunks = MakeChunks(stream, toEnd, left - (position - range.Start),
+                                    static_cast<std::size_t>(bufferSize), true);
         }
 
         std::vector<std::string> digests;
@@ -237,7 +305,13 @@ std::vector<std::string> CalcStreamDigests(std::span<const THashClass* const> cl
                                            TStream& stream, TStreamReadMode mode,
                                            std::int32_t chunkSize, const TFormat* format,
                                            IHashProgress* progress, TStreamReading reading) {
-    const bool ahead = reading == TStreamReading::AheadOnThread && CanOverlapReading() &&
-                       stream.Size() - stream.Position() >= ReadAheadMinSize;
-    return DigestChunks(classes, stream, mode, chunkSize, format, progress, ahead);
+    const bool overlap = reading != TStreamReading::Inline && CanOverlapReading() &&
+                         stream.Size() - stream.Position() >= ReadAheadMinSize;
+    return DigestChunks(classes, stream, mode, chunkSize, format, progress,
+                        overlap && reading == TStreamReading::AheadOnThread,
+                        overlap && reading == TStreamReading::AheadWherePays);
+}
+
+bool ReadingAheadPays(std::int64_t readingNanoseconds, std::int64_t hashingNanoseconds) {
+    return hashingNanoseconds >= 20 * readingNanoseconds;
 }

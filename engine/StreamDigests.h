@@ -37,9 +37,28 @@ enum class TStreamReading {
     // ended before the final report. Where the system refuses the thread or
     // the memory for its chunks, the caller reads after all.
     AheadOnThread,
+    // The caller reads the first ReadAheadProbeSize bytes and times their
+    // reading and hashing; it hands the rest to a thread, as AheadOnThread
+    // does, only where ReadingAheadPays says so.
+    AheadWherePays,
 };
 
 inline constexpr std::int64_t ReadAheadMinSize = 16 * 1024 * 1024;
+inline constexpr std::int64_t ReadAheadProbeSize = 4 * 1024 * 1024;
+
+// Whether a thread reading ahead pays, from the time the same bytes took to
+// read and to hash on one thread. Reading ahead saves at most the reading
+// time in wall time, and costs CPU time of its own: every byte the reader
+// brings into its core's cache the hashing core fetches again, and every
+// hand-off wakes a thread. Measured on an AMD EPYC (family 26 model 2, 2
+// cores, SHA-NI, AVX2, AVX-512), 512 MiB cached, 256 KiB chunks, unpinned:
+// reading alone took 0.05-0.06 s inline and 0.08-0.09 s ahead. Reading ahead
+// added 0.02-0.045 s of CPU time, 4-20 % for MD4, SHA-256, MD5, SHA-512 and
+// Panama (0.12-0.8 s to hash), for at best 8-13 % less wall time (SHA-256,
+// SHA-512) and none for the others, and 1-3 % for Whirlpool and SHA3-512
+// (1-3 s to hash). It pays, at most 5 % more CPU time, where hashing takes at
+// least 20 times as long as reading.
+bool ReadingAheadPays(std::int64_t readingNanoseconds, std::int64_t hashingNanoseconds);
 
 // Whether a second thread can run beside the caller: more than one processor
 // is allowed to this process.

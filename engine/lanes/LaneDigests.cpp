@@ -125,9 +125,11 @@ private:
                 const auto got = static_cast<std::size_t>(lane.Stream->Read(
                     chunk + pending, static_cast<std::int64_t>(lane.Chunk.Size() - pending)));
                 lane.End += got;
+                lane.Chunk.Filled(lane.End); // small files touch a page of it
                 lane.Length += got;
                 if (got == 0) Pad(lane, chunk, pending);
             } catch (...) {
+                lane.Chunk.Filled(lane.Chunk.Size()); // a failed read may have filled more
                 FDigests[lane.Index].Error = std::current_exception();
                 StartNext(lane);
             }

@@ -3,7 +3,10 @@
 #include "TestSupport.h"
 #include "hashes/MD4Family.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -84,6 +87,73 @@ TEST(FileStreamTest, AnUnreadableFileGivesPermissionDenied) {
         message = OpenErrorOf(file.Path());
     }
     EXPECT_EQ(message, "Datei " + file.Path() + " kann nicht geöffnet werden. Permission denied");
+}
+
+TEST(FileStreamTest, ChunkBuffersStartOnAPage) {
+    ASSERT_TRUE(std::has_single_bit(PageSize()));
+    TChunkBuffer buffer;
+    EXPECT_EQ(buffer.Size(), 0u);
+    // Sizes below, at and past a page, odd ones, and a buffer allocated again.
+    for (const std::size_t size : {std::size_t{1}, PageSize() - 1, PageSize(), std::size_t{65537},
+                                   std::size_t{256 * 1024}, std::size_t{3}}) {
+        buffer.Allocate(size);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.Data()) % PageSize(), 0u) << size;
+        EXPECT_EQ(buffer.Size(), size);
+        std::fill_n(buffer.Data(), size, '\x5A'); // all of it can be written
+    }
+}
+
+// A handle of its own on the file, closed with the object.
+class TReadHandleFile {
+public:
+    explicit TReadHandleFile(const std::string& path) : FHandle(::open(path.c_str(), O_RDONLY)) {}
+    ~TReadHandleFile() { ::close(FHandle); }
+    TReadHandleFile(const TReadHandleFile&) = delete;
+    TReadHandleFile& operator=(const TReadHandleFile&) = delete;
+    int Handle() const { return FHandle; }
+
+private:
+    int FHandle;
+};
+
+TEST(FileStreamTest, ReadHandleReadsToTheCountOrTheEndFromWhereItIsTold) {
+    TempFile file("0123456789");
+    TReadHandleFile input(file.Path());
+    ASSERT_GE(input.Handle(), 0);
+    char bytes[16] = {};
+
+    // From an offset: the handle's position stays at the start.
+    TReadResult read = ReadHandle(input.Handle(), bytes, 4, TReadUntil::Full, 3);
+    EXPECT_EQ(read.Bytes, 4);
+    EXPECT_EQ(read.Error, 0);
+    EXPECT_EQ(std::string(bytes, 4), "3456");
+    read = ReadHandle(input.Handle(), bytes, 4);
+    EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(read.Bytes)), "0123");
+    // Past the end: what there is.
+    read = ReadHandle(input.Handle(), bytes, sizeof bytes);
+    EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(read.Bytes)), "456789");
+    EXPECT_EQ(ReadHandle(input.Handle(), bytes, sizeof bytes).Bytes, 0);
+    EXPECT_EQ(ReadHandle(input.Handle(), bytes, 4, TReadUntil::Full, 20).Bytes, 0);
+
+    // A refused read tells the system's reason.
+    TReadHandleFile folder(file.Folder().string());
+    ASSERT_GE(folder.Handle(), 0);
+    read = ReadHandle(folder.Handle(), bytes, sizeof bytes);
+    EXPECT_EQ(read.Bytes, 0);
+    EXPECT_EQ(read.Error, EISDIR);
+}
+
+TEST(FileStreamTest, ReadHandleUntilAnyHandsOnWhatAPipeHas) {
+    int pipeHandles[2];
+    ASSERT_EQ(::pipe(pipeHandles), 0);
+    ASSERT_EQ(::write(pipeHandles[1], "abc", 3), 3);
+    char bytes[16] = {};
+    // Reading until full would wait for a writer that has nothing more to say yet.
+    const TReadResult read = ReadHandle(pipeHandles[0], bytes, sizeof bytes, TReadUntil::Any);
+    EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(read.Bytes)), "abc");
+    ::close(pipeHandles[1]);
+    EXPECT_EQ(ReadHandle(pipeHandles[0], bytes, sizeof bytes, TReadUntil::Any).Bytes, 0);
+    ::close(pipeHandles[0]);
 }
 
 } // namespace

@@ -92,11 +92,24 @@ TEST(StreamDigestsReadAhead, GivesWhatReadingInlineGives) {
             for (std::int64_t claimed : {size, size / 2, size + 3000}) {
                 const TOutcome readInline =
                     ReadWith(TStreamReading::Inline, message, claimed, mode);
-                EXPECT_EQ(ReadWith(TStreamReading::AheadOnThread, message, claimed, mode),
-                          readInline)
-                    << "length " << length << ", claimed " << claimed;
+                for (TStreamReading reading :
+                     {TStreamReading::AheadOnThread, TStreamReading::AheadWherePays})
+                    EXPECT_EQ(ReadWith(reading, message, claimed, mode), readInline)
+                        << "length " << length << ", claimed " << claimed << ", where pays "
+                        << (reading == TStreamReading::AheadWherePays);
             }
         }
+}
+
+TEST(StreamDigestsReadAhead, PaysWhereHashingTakesTwentyTimesAsLongAsReading) {
+    struct TCase {
+        std::int64_t Reading, Hashing;
+        bool Pays;
+    };
+    for (const TCase& c : {TCase{1000, 19999, false}, TCase{1000, 20000, true}, TCase{0, 0, true},
+                           TCase{50, 0, false}, TCase{1, 1000000, true}})
+        EXPECT_EQ(ReadingAheadPays(c.Reading, c.Hashing), c.Pays)
+            << c.Reading << " ns reading, " << c.Hashing << " ns hashing";
 }
 
 TEST(StreamDigestsReadAhead, AFileThatShrankFailsWithTheReadError) {

@@ -6,12 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cerrno>
 #include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace Blake3;
@@ -50,7 +48,7 @@ public:
     // The length bytes at offset, where they lie or read into buffer, which
     // the caller keeps for its thread and wipes when done.
     virtual const std::uint8_t* Bytes(std::uint64_t offset, std::size_t length,
-                                      std::vector<std::uint8_t>& buffer) const = 0;
+                                      TChunkBuffer& buffer) const = 0;
 
 protected:
     ~TMessageSource() = default;
@@ -59,8 +57,7 @@ protected:
 class TMemorySource final : public TMessageSource {
 public:
     explicit TMemorySource(const void* data) : FData(static_cast<const std::uint8_t*>(data)) {}
-    const std::uint8_t* Bytes(std::uint64_t offset, std::size_t,
-                              std::vector<std::uint8_t>&) const override {
+    const std::uint8_t* Bytes(std::uint64_t offset, std::size_t, TChunkBuffer&) const override {
         return FData + offset;
     }
 
@@ -76,17 +73,14 @@ class TFileSource final : public TMessageSource {
 public:
     explicit TFileSource(int handle) : FHandle(handle) {}
     const std::uint8_t* Bytes(std::uint64_t offset, std::size_t length,
-                              std::vector<std::uint8_t>& buffer) const override {
-        buffer.resize(TaskBytes);
-        for (std::size_t got = 0; got < length;) {
-            const ssize_t n = ::pread(FHandle, buffer.data() + got, length - got,
-                                      static_cast<off_t>(offset + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw std::system_error(errno, std::generic_category(), "pread");
-            if (n == 0) throw EReadError(); // the file has become shorter
-            got += static_cast<std::size_t>(n);
-        }
-        return buffer.data();
+                              TChunkBuffer& buffer) const override {
+        if (buffer.Size() == 0) buffer.Allocate(TaskBytes);
+        const TReadResult read =
+            ReadHandle(FHandle, buffer.Data(), static_cast<std::int64_t>(length), TReadUntil::Full,
+                       static_cast<std::int64_t>(offset));
+        if (read.Error != 0) throw std::system_error(read.Error, std::generic_category(), "pread");
+        if (read.Bytes < static_cast<std::int64_t>(length)) throw EReadError(); // the file shrank
+        return reinterpret_cast<const std::uint8_t*>(buffer.Data());
     }
 
 private:
@@ -104,7 +98,6 @@ public:
         FStop = true;
         for (std::thread& thread : FThreads)
             thread.join();
-        WipeBuffer(FBuffer.data(), static_cast<std::int32_t>(FBuffer.size()));
     }
     TTaskRunner(const TTaskRunner&) = delete;
     TTaskRunner& operator=(const TTaskRunner&) = delete;
@@ -129,7 +122,7 @@ public:
 
 private:
     void RunOnThread() {
-        std::vector<std::uint8_t> buffer;
+        TChunkBuffer buffer;
         try {
             while (RunNextTask(buffer)) {
             }
@@ -138,10 +131,9 @@ private:
             if (!FFailure) FFailure = std::current_exception();
             FStop = true;
         }
-        WipeBuffer(buffer.data(), static_cast<std::int32_t>(buffer.size()));
     }
 
-    bool RunNextTask(std::vector<std::uint8_t>& buffer) {
+    bool RunNextTask(TChunkBuffer& buffer) {
         if (FStop) return false;
         const std::size_t index = FNext.fetch_add(1, std::memory_order_relaxed);
         if (index >= FTasks.size()) return false;
@@ -163,7 +155,7 @@ private:
     std::uint64_t FSize;
     const std::vector<TTask>& FTasks;
     std::uint32_t* FCvs;
-    std::vector<std::uint8_t> FBuffer; // the calling thread's
+    TChunkBuffer FBuffer; // the calling thread's
     std::vector<std::thread> FThreads;
     std::atomic<std::size_t> FNext{0};
     std::atomic<std::uint64_t> FBytesDone{0};
@@ -198,14 +190,13 @@ std::string HashSource(const TMessageSource& source, std::uint64_t size, unsigne
                        const TFormat* format, IHashProgress* progress) {
     std::uint8_t digest[DigestLength];
     if (size <= ChunkLength) {
-        std::vector<std::uint8_t> buffer;
+        TChunkBuffer buffer;
         THash_BLAKE3 hash;
         hash.Init();
         hash.Calc(source.Bytes(0, static_cast<std::size_t>(size), buffer),
                   static_cast<std::int32_t>(size));
         hash.Done();
         std::copy_n(hash.Digest(), DigestLength, digest);
-        WipeBuffer(buffer.data(), static_cast<std::int32_t>(buffer.size()));
     } else {
         HashTasks(source, size, std::max(threads, 1u), progress, digest);
     }
