@@ -69,7 +69,9 @@ TDetachedSignature FindDetachedSignature(const std::string& path) {
                     ErrorOutcome(name + " is not an OpenPGP signature", name)};
         }
     }
-    return {{}, {}, TSignatureOutcome{}};
+    TSignatureOutcome none;
+    none.Reason = "it is not clear-signed, and no .sign, .gpg, .asc or .sig file lies beside it";
+    return {{}, {}, std::move(none)};
 }
 
 // The keys gpgv may use and what trust knows of them.
