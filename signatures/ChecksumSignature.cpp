@@ -19,7 +19,9 @@ namespace {
 
 // Debian's archlinux.gpg holds about 170 keys in 2 MB of armour.
 constexpr std::size_t MaxKeyringBytes = 16 << 20;
+// A key with its certifications; the pinned list has a line per key.
 constexpr std::size_t MaxUserKeyBytes = 1 << 20;
+constexpr std::size_t MaxReleaseListBytes = 1 << 20;
 
 const char* const PackagedKeyrings[] = {"/usr/share/keyrings/debian-role-keys.gpg",
                                         "/usr/share/keyrings/archlinux.gpg"};
@@ -65,8 +67,7 @@ TDetachedSignature FindDetachedSignature(const std::string& path) {
         case TOpenPgpKind::ClearSigned:
             continue; // a checksum file of its own (FreeBSD's .asc copies)
         default:
-            return {name, {},
-                    ErrorOutcome(name + " is not an OpenPGP signature", name)};
+            return {name, {}, ErrorOutcome(name + " is not an OpenPGP signature", name)};
         }
     }
     TSignatureOutcome none;
@@ -78,12 +79,14 @@ TDetachedSignature FindDetachedSignature(const std::string& path) {
 class TKeyChoice {
 public:
     TKeyChoice(const TSignatureSettings& settings, const TPrivateFolder& folder) {
-        const std::string listText = ReadSmallFile(settings.ReleaseKeysFile, MaxUserKeyBytes).Bytes;
+        const std::string listText =
+            ReadSmallFile(settings.ReleaseKeysFile, MaxReleaseListBytes).Bytes;
         FReleaseKeys = ParseReleaseKeys(listText);
         if (FReleaseKeys.empty())
             throw std::runtime_error("the list of release keys " + settings.ReleaseKeysFile +
                                      " cannot be read");
-        for (const std::string& keyring : settings.Keyrings) AddKeyring(keyring, folder);
+        for (const std::string& keyring : settings.Keyrings)
+            AddKeyring(keyring, folder);
         std::string userKeys;
         for (const std::string& file : UserKeyFiles(settings)) {
             const TFileBytes read = ReadSmallFile(file, MaxUserKeyBytes);

@@ -73,5 +73,4 @@ TCheckedChecksumFile CheckChecksumFileBytes(const std::string& path, std::string
 
 // Reads the checksum file at path as above, then checks it. A file that
 // cannot be read gives Error with the reason, and no contents.
-TCheckedChecksumFile CheckChecksumFile(const std::string& path,
-                                       const TSignatureSettings& settings);
+TCheckedChecksumFile CheckChecksumFile(const std::string& path, const TSignatureSettings& settings);

@@ -39,5 +39,6 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
         if (written > 0) bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     if (file >= 0 && ::close(file) != 0 && failure == 0) failure = errno;
-    if (failure != 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(failure));
+    if (failure != 0)
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(failure));
 }

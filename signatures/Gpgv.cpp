@@ -94,8 +94,8 @@ void KillGroup(pid_t child) {
 
 TPrivateFolder::TPrivateFolder() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") +
-                          "/vorn-signature-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/vorn-signature-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error(std::string("no private temporary folder: ") +
                                  std::strerror(errno));
@@ -150,13 +150,14 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
     if (!clearSigned) arguments.push_back(request.DetachedSignature);
     arguments.push_back("-");
     std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
     argv.push_back(nullptr);
     // No variable of the caller's reaches gpgv: not GNUPGHOME, not HOME, not LD_PRELOAD.
     std::array<char*, 2> environment{const_cast<char*>("LC_ALL=C"), nullptr};
 
-    TChannel input = MakeChannel(false), output = MakeChannel(true),
-             messages = MakeChannel(true), status = MakeChannel(true);
+    TChannel input = MakeChannel(false), output = MakeChannel(true), messages = MakeChannel(true),
+             status = MakeChannel(true);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input.Child.Get(), 0);
@@ -171,8 +172,8 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
     sigaddset(&signals, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &signals);
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                              POSIX_SPAWN_SETPGROUP);
     pid_t child = -1;
     const int spawnError = ::posix_spawn(&child, program.c_str(), &actions, &attributes,
                                          argv.data(), environment.data());
@@ -260,7 +261,9 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    if (!killed && WIFEXITED(waitStatus)) run.ExitStatus = WEXITSTATUS(waitStatus);
-    else if (run.Failure.empty()) run.Failure = "gpgv ended abnormally";
+    if (!killed && WIFEXITED(waitStatus))
+        run.ExitStatus = WEXITSTATUS(waitStatus);
+    else if (run.Failure.empty())
+        run.Failure = "gpgv ended abnormally";
     return run;
 }

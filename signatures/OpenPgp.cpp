@@ -115,7 +115,8 @@ std::optional<TPacket> PacketAt(std::string_view bytes) {
         if (lengthType == 3) return std::nullopt; // indeterminate length
         const std::size_t lengthBytes = std::size_t{1} << lengthType;
         if (bytes.size() < 1 + lengthBytes) return std::nullopt;
-        for (std::size_t i = 0; i < lengthBytes; ++i) length = (length << 8) | byte(1 + i);
+        for (std::size_t i = 0; i < lengthBytes; ++i)
+            length = (length << 8) | byte(1 + i);
         headerSize = 1 + lengthBytes;
     }
     if (length > bytes.size() - headerSize) return std::nullopt;
@@ -248,6 +249,7 @@ std::vector<TPublicKey> ReadPublicKeys(std::string_view bytes) {
 
 TPublicKey ReadPublicKey(std::string_view bytes) {
     std::vector<TPublicKey> keys = ReadPublicKeys(bytes);
-    if (keys.size() > 1) throw std::runtime_error("it holds more than one key: give one key per file");
+    if (keys.size() > 1)
+        throw std::runtime_error("it holds more than one key: give one key per file");
     return std::move(keys.front());
 }

@@ -25,13 +25,15 @@ std::vector<std::string_view> Fields(std::string_view text) {
 // What follows the key ID of "GOODSIG <keyid> <user ID>": the user ID.
 std::string UserIdAfterKeyId(std::string_view arguments) {
     const std::size_t blank = arguments.find(' ');
-    return blank == std::string_view::npos ? std::string() : std::string(arguments.substr(blank + 1));
+    return blank == std::string_view::npos ? std::string()
+                                           : std::string(arguments.substr(blank + 1));
 }
 
 // A date, YYYY-MM-DD in UTC, from seconds since 1970 as status lines give them.
 std::string DateOfSeconds(std::string_view seconds) {
     long long value = 0;
-    const auto [end, error] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), value);
+    const auto [end, error] =
+        std::from_chars(seconds.data(), seconds.data() + seconds.size(), value);
     if (error != std::errc() || end != seconds.data() + seconds.size() || value <= 0) return {};
     const std::time_t time = static_cast<std::time_t>(value);
     std::tm parts{};
@@ -65,11 +67,16 @@ struct TStatus {
             const std::string_view arguments =
                 blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
             if (keyword == "NEWSIG") ++NewSignatures;
-            for (auto [name, field] : {std::pair{"GOODSIG", &GoodSig}, {"BADSIG", &BadSig},
-                                       {"ERRSIG", &ErrSig}, {"EXPKEYSIG", &ExpKeySig},
-                                       {"REVKEYSIG", &RevKeySig}, {"EXPSIG", &ExpSig},
-                                       {"ERROR", &Error}, {"VALIDSIG", &ValidSig},
-                                       {"KEYEXPIRED", &KeyExpired}, {"NODATA", &NoData}})
+            for (auto [name, field] : {std::pair{"GOODSIG", &GoodSig},
+                                       {"BADSIG", &BadSig},
+                                       {"ERRSIG", &ErrSig},
+                                       {"EXPKEYSIG", &ExpKeySig},
+                                       {"REVKEYSIG", &RevKeySig},
+                                       {"EXPSIG", &ExpSig},
+                                       {"ERROR", &Error},
+                                       {"VALIDSIG", &ValidSig},
+                                       {"KEYEXPIRED", &KeyExpired},
+                                       {"NODATA", &NoData}})
                 if (keyword == name) *field = arguments;
         }
     }
@@ -86,15 +93,24 @@ TSignatureOutcome WithVerdict(TSignatureOutcome outcome, TSignatureVerdict verdi
 
 std::string_view VerdictName(TSignatureVerdict verdict) {
     switch (verdict) {
-    case TSignatureVerdict::Good: return "Good";
-    case TSignatureVerdict::Bad: return "Bad";
-    case TSignatureVerdict::UnknownKey: return "UnknownKey";
-    case TSignatureVerdict::Untrusted: return "Untrusted";
-    case TSignatureVerdict::ExpiredKey: return "ExpiredKey";
-    case TSignatureVerdict::RevokedKey: return "RevokedKey";
-    case TSignatureVerdict::WeakDigest: return "WeakDigest";
-    case TSignatureVerdict::NoSignature: return "NoSignature";
-    case TSignatureVerdict::Error: return "Error";
+    case TSignatureVerdict::Good:
+        return "Good";
+    case TSignatureVerdict::Bad:
+        return "Bad";
+    case TSignatureVerdict::UnknownKey:
+        return "UnknownKey";
+    case TSignatureVerdict::Untrusted:
+        return "Untrusted";
+    case TSignatureVerdict::ExpiredKey:
+        return "ExpiredKey";
+    case TSignatureVerdict::RevokedKey:
+        return "RevokedKey";
+    case TSignatureVerdict::WeakDigest:
+        return "WeakDigest";
+    case TSignatureVerdict::NoSignature:
+        return "NoSignature";
+    case TSignatureVerdict::Error:
+        return "Error";
     }
     return "Error";
 }
@@ -113,12 +129,11 @@ TSignatureOutcome OutcomeOfStatus(std::string_view statusLines, int exitStatus,
         outcome.Fingerprint = valid[9];
         outcome.SignedOn = valid[1];
     }
-    for (const auto& named : {status.GoodSig, status.BadSig, status.ExpKeySig, status.RevKeySig,
-                              status.ExpSig})
+    for (const auto& named :
+         {status.GoodSig, status.BadSig, status.ExpKeySig, status.RevKeySig, status.ExpSig})
         if (named) outcome.Signer = UserIdAfterKeyId(*named);
 
-    if (status.BadSig)
-        return WithVerdict(outcome, Bad, "the file was changed after it was signed");
+    if (status.BadSig) return WithVerdict(outcome, Bad, "the file was changed after it was signed");
     if (status.NewSignatures == 0)
         return WithVerdict(outcome, Error, "gpgv found no OpenPGP signature in it");
     if (status.NewSignatures > 1)
@@ -132,8 +147,7 @@ TSignatureOutcome OutcomeOfStatus(std::string_view statusLines, int exitStatus,
             outcome.Fingerprint = fields.size() >= 7 && fields[6] != "-" ? fields[6] : fields[0];
             outcome.SignedOn = fields.size() >= 5 ? DateOfSeconds(fields[4]) : std::string();
             outcome.Publisher = publisherOfKey(outcome.Fingerprint);
-            return WithVerdict(outcome, UnknownKey,
-                               "the key that made it is not on this computer");
+            return WithVerdict(outcome, UnknownKey, "the key that made it is not on this computer");
         }
         if (fields.size() >= 3 && IsWeakDigestAlgorithm(fields[2]))
             return WithVerdict(outcome, WeakDigest,
@@ -160,8 +174,7 @@ TSignatureOutcome OutcomeOfStatus(std::string_view statusLines, int exitStatus,
         return WithVerdict(outcome, WeakDigest,
                            "it signs an MD5, SHA-1 or RIPEMD-160 digest, which can be forged");
     if (exitStatus != 0)
-        return WithVerdict(outcome, Error,
-                           "gpgv ended with status " + std::to_string(exitStatus));
+        return WithVerdict(outcome, Error, "gpgv ended with status " + std::to_string(exitStatus));
     outcome.Publisher = trustedFor(outcome.Fingerprint);
     if (outcome.Publisher.empty())
         return WithVerdict(outcome, Untrusted, "the key that made it is not trusted for releases");

@@ -38,9 +38,9 @@ struct TSignatureCase {
     // Writes the checksum file sums and what lies beside it.
     std::function<void(const fs::path& sums)> Make;
     TSignatureVerdict Verdict;
-    const char* KeyRole;         // whose fingerprint the outcome names, or null
-    std::string TextToRead;      // what the lines are read from
-    const char* SignatureFile;   // the outcome's, or null for none
+    const char* KeyRole;       // whose fingerprint the outcome names, or null
+    std::string TextToRead;    // what the lines are read from
+    const char* SignatureFile; // the outcome's, or null for none
 };
 
 void WriteSums(const fs::path& sums) {
@@ -70,7 +70,8 @@ std::function<void(const fs::path&)> BesideSums(std::function<void(const fs::pat
     };
 }
 
-const std::string Forged = "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff  image.iso\n";
+const std::string Forged =
+    "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff  image.iso\n";
 
 const TSignatureCase SignatureCases[] = {
     {"GoodArmouredDetached", Detached("Publisher", TForm::Armoured, ".sign"), Good, "Publisher",
@@ -78,8 +79,7 @@ const TSignatureCase SignatureCases[] = {
     {"GoodBinaryDetached", Detached("Publisher", TForm::Binary, ".gpg"), Good, "Publisher", Sums,
      "SUMS.gpg"},
     {"GoodClearSigned", ClearSigned("Publisher", "", ""), Good, "Publisher", Sums, "SUMS"},
-    {"GoodByTheUsersOwnKey", Detached("Own", TForm::Binary, ".sig"), Good, "Own", Sums,
-     "SUMS.sig"},
+    {"GoodByTheUsersOwnKey", Detached("Own", TForm::Binary, ".sig"), Good, "Own", Sums, "SUMS.sig"},
     {"BadOneByteChanged",
      [](const fs::path& sums) {
          Detached("Publisher", TForm::Armoured, ".sign")(sums);
@@ -116,8 +116,7 @@ const TSignatureCase SignatureCases[] = {
     {"SignatureIsAFifo",
      BesideSums([](const fs::path& signature) { ASSERT_EQ(::mkfifo(signature.c_str(), 0600), 0); }),
      Error, nullptr, Sums, "SUMS.sign"},
-    {"SignatureOver64KiB",
-     BesideSums([](const fs::path& signature) {
+    {"SignatureOver64KiB", BesideSums([](const fs::path& signature) {
          WriteWhole(signature, "-----BEGIN PGP SIGNATURE-----\n\n" +
                                    std::string(MaxSignatureBytes, 'A') + "\n");
      }),
@@ -193,7 +192,8 @@ fs::path GoodlySigned() {
 TEST(GpgvTest, MissingGpgvIsAnErrorThatSaysWhatToInstall) {
     const fs::path sums = GoodlySigned();
     const TPathOverride path(TTestKeys::Get().NewFolder().string());
-    const TCheckedChecksumFile checked = CheckChecksumFile(sums.string(), TTestKeys::Get().Settings);
+    const TCheckedChecksumFile checked =
+        CheckChecksumFile(sums.string(), TTestKeys::Get().Settings);
     EXPECT_EQ(checked.Signature.Verdict, Error);
     EXPECT_EQ(checked.Signature.Reason, GpgvMissing);
 }

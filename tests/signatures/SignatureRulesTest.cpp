@@ -20,7 +20,8 @@ std::string ValidSig(const std::string& hashAlgorithm, const std::string& primar
 }
 
 const std::string NewSig = "[GNUPG:] NEWSIG\n";
-const std::string GoodSig = "[GNUPG:] GOODSIG DA87E80D6294BE9B Debian CD signing key <debian-cd@lists.debian.org>\n";
+const std::string GoodSig =
+    "[GNUPG:] GOODSIG DA87E80D6294BE9B Debian CD signing key <debian-cd@lists.debian.org>\n";
 
 struct TStatusCase {
     const char* Name;
@@ -33,7 +34,8 @@ const TStatusCase StatusCases[] = {
     {"Good", NewSig + GoodSig + ValidSig("8"), 0, Good},
     {"TrustedSubkeyOfAnUntrustedPrimary", NewSig + GoodSig + ValidSig("8", Subkey), 0, Untrusted},
     {"ExitStatusNotZero", NewSig + GoodSig + ValidSig("8"), 1, Error},
-    {"TwoSignatures", NewSig + GoodSig + ValidSig("8") + NewSig + GoodSig + ValidSig("8"), 0, Error},
+    {"TwoSignatures", NewSig + GoodSig + ValidSig("8") + NewSig + GoodSig + ValidSig("8"), 0,
+     Error},
     {"NoNewSig", GoodSig + ValidSig("8"), 0, Error},
     {"GoodSigWithoutValidSig", NewSig + GoodSig, 0, Error},
     {"ValidSigCutShort", NewSig + GoodSig + "[GNUPG:] VALIDSIG " + Primary + "\n", 0, Error},
@@ -43,11 +45,14 @@ const TStatusCase StatusCases[] = {
     {"BadSigBesideGoodSig", NewSig + GoodSig + ValidSig("8") + "[GNUPG:] BADSIG X Y\n", 0, Bad},
     {"ErrorLine", NewSig + GoodSig + ValidSig("8") + "[GNUPG:] ERROR keydb_search 1\n", 0, Error},
     {"ExpiredSignature", NewSig + GoodSig + ValidSig("8") + "[GNUPG:] EXPSIG X Y\n", 0, Error},
-    {"ExpiredKey", NewSig + "[GNUPG:] KEYEXPIRED 1609459200\n[GNUPG:] EXPKEYSIG X Y\n" +
-                       ValidSig("8"), 0, ExpiredKey},
+    {"ExpiredKey",
+     NewSig + "[GNUPG:] KEYEXPIRED 1609459200\n[GNUPG:] EXPKEYSIG X Y\n" + ValidSig("8"), 0,
+     ExpiredKey},
     {"RevokedKey", NewSig + "[GNUPG:] REVKEYSIG X Y\n" + ValidSig("8"), 0, RevokedKey},
-    {"NoPublicKey", NewSig + "[GNUPG:] ERRSIG DA87E80D6294BE9B 1 8 00 1768003200 9 " + Primary +
-                        "\n[GNUPG:] NO_PUBKEY DA87E80D6294BE9B\n", 2, UnknownKey},
+    {"NoPublicKey",
+     NewSig + "[GNUPG:] ERRSIG DA87E80D6294BE9B 1 8 00 1768003200 9 " + Primary +
+         "\n[GNUPG:] NO_PUBKEY DA87E80D6294BE9B\n",
+     2, UnknownKey},
     {"UnsupportedAlgorithm", NewSig + "[GNUPG:] ERRSIG DA87E80D6294BE9B 99 8 00 1 4 -\n", 2, Error},
     {"StatusOfAnotherProgramIgnored", NewSig + "GOODSIG X Y\n" + ValidSig("8").substr(9), 0, Error},
     {"Nothing", "", 0, Error},
@@ -64,7 +69,9 @@ TEST_P(StatusCaseTest, DecidesByTheStatusLines) {
     const TSignatureOutcome outcome = OutcomeOfStatus(
         test.Status, test.ExitStatus,
         [](std::string_view fingerprint) { return fingerprint == Primary ? "Debian" : ""; },
-        [](std::string_view key) { return std::string_view(Primary).ends_with(key) ? "Debian" : ""; });
+        [](std::string_view key) {
+            return std::string_view(Primary).ends_with(key) ? "Debian" : "";
+        });
     EXPECT_EQ(VerdictName(outcome.Verdict), VerdictName(test.Verdict)) << outcome.Reason;
     if (outcome.Verdict == Good || outcome.Verdict == UnknownKey) {
         EXPECT_EQ(outcome.Fingerprint, Primary);
@@ -146,7 +153,8 @@ TEST(ReleaseKeysTest, ThePinnedListHoldsEveryPublishersKeyWithItsSource) {
         {"A490D0F4D311A4153E2BB7CADBB802B258ACD84F", "Tails"},
     };
     for (const auto& [fingerprint, publisher] : expected) {
-        const auto key = std::ranges::find(keys, std::string(fingerprint), &TReleaseKey::Fingerprint);
+        const auto key =
+            std::ranges::find(keys, std::string(fingerprint), &TReleaseKey::Fingerprint);
         ASSERT_NE(key, keys.end()) << fingerprint;
         EXPECT_EQ(key->Publisher, publisher);
     }
@@ -156,9 +164,10 @@ TEST(ReleaseKeysTest, ThePinnedListHoldsEveryPublishersKeyWithItsSource) {
 }
 
 TEST(ReleaseKeysTest, RefusesALineThatIsNotAKey) {
-    for (const char* text : {"DF9B\tDebian\tx\thttps://x\tin use\n",
-                             "df9b9c49eaa9298432589d76da87e80d6294be9b\tDebian\tx\thttps://x\tin use\n",
-                             "DF9B9C49EAA9298432589D76DA87E80D6294BE9B\tDebian\n"})
+    for (const char* text :
+         {"DF9B\tDebian\tx\thttps://x\tin use\n",
+          "df9b9c49eaa9298432589d76da87e80d6294be9b\tDebian\tx\thttps://x\tin use\n",
+          "DF9B9C49EAA9298432589D76DA87E80D6294BE9B\tDebian\n"})
         EXPECT_THROW(ParseReleaseKeys(text), std::runtime_error) << text;
     EXPECT_TRUE(ParseReleaseKeys("# only a comment\n\n").empty());
 }
@@ -170,7 +179,8 @@ TEST(ReleaseKeysTest, TheProgramsKeyringHoldsOnlyPinnedKeys) {
     const std::string keyring = ReadWhole(PROGRAM_KEYRING_FILE);
     if (keyring.empty()) GTEST_SKIP() << "no keyring package was installed at build time";
     std::vector<std::string> shipped;
-    for (const TPublicKey& key : ReadPublicKeys(keyring)) shipped.push_back(key.Fingerprint);
+    for (const TPublicKey& key : ReadPublicKeys(keyring))
+        shipped.push_back(key.Fingerprint);
     for (const std::string& fingerprint : shipped)
         EXPECT_NE(std::ranges::find(pinned, fingerprint, &TReleaseKey::Fingerprint), pinned.end())
             << fingerprint;

@@ -11,10 +11,9 @@
 
 namespace {
 
-const char* const Roles[] = {"Publisher", "Expired", "Revoked", "Weak", "Stranger", "Unknown",
-                             "Own"};
+const char* const Roles[] = {"Publisher", "Expired", "Revoked", "Weak",
+                             "Stranger",  "Unknown", "Own"};
 const char* const PinnedRoles[] = {"Publisher", "Expired", "Revoked", "Weak"};
-
 
 TTestKeys MakeKeys() {
     TTestKeys keys;
@@ -104,8 +103,8 @@ bool TTestKeys::Gpg(const std::string& arguments) const {
 
 std::string TTestKeys::Export(const std::string& role, bool armoured) const {
     const std::filesystem::path file = NewFolder() / "key";
-    if (!Gpg(std::string(armoured ? "--armor " : "") + "--output " + file.string() +
-             " --export " + Selector(role)))
+    if (!Gpg(std::string(armoured ? "--armor " : "") + "--output " + file.string() + " --export " +
+             Selector(role)))
         throw std::runtime_error("gpg could not export " + role);
     return ReadWhole(file);
 }

@@ -19,9 +19,9 @@ inline const std::string TestSums =
 //   Unknown: in no keyring;
 //   Own: the user's own key, added with TrustKey.
 struct TTestKeys {
-    std::filesystem::path Folder;   // everything below, removed at the end
-    std::filesystem::path GpgHome;  // gpg's home for making keys and signatures
-    std::filesystem::path Home;     // $HOME while the tests run: ~/.gnupg must not appear
+    std::filesystem::path Folder;  // everything below, removed at the end
+    std::filesystem::path GpgHome; // gpg's home for making keys and signatures
+    std::filesystem::path Home;    // $HOME while the tests run: ~/.gnupg must not appear
     std::map<std::string, std::string> Fingerprints; // by role
     TSignatureSettings Settings;
     // A detached binary signature of TestSums by Revoked, made before its
