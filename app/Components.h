@@ -10,8 +10,8 @@
 
 #include <vector>
 
-// A group frame drawn as the original toolkit draws it: the caption sits on
-// the frame's top edge.
+// A group frame whose caption sits on the frame's top edge, interrupting
+// the line, so that the two groups read as labelled boxes on every style.
 class TGroupBox : public QGroupBox {
 public:
     using QGroupBox::QGroupBox;

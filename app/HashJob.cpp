@@ -24,27 +24,19 @@ std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& c
 }
 
 THashJob::THashJob(std::vector<const THashClass*> classes, std::string fileName,
-                   std::int32_t chunkSize)
-    : FWorker([this, classes = std::move(classes), fileName = std::move(fileName), chunkSize] {
-          Run(classes, fileName, chunkSize);
-      }) {}
+                   std::int32_t chunkSize) {
+    std::packaged_task<TDigests()> task(
+        [this, classes = std::move(classes), fileName = std::move(fileName), chunkSize] {
+            pthread_setname_np(pthread_self(), WorkerThreadName);
+            return CalcFileDigests(classes, fileName, this, chunkSize);
+        });
+    FDigests = task.get_future().share();
+    FWorker = std::thread(std::move(task));
+}
 
 THashJob::~THashJob() {
     Cancel();
     if (FWorker.joinable()) FWorker.join();
-}
-
-void THashJob::Run(const std::vector<const THashClass*>& classes, const std::string& fileName,
-                   std::int32_t chunkSize) {
-    pthread_setname_np(pthread_self(), WorkerThreadName);
-    try {
-        FDigests = CalcFileDigests(classes, fileName, this, chunkSize);
-    } catch (...) {
-        FError = std::current_exception();
-    }
-    std::lock_guard lock(FMutex);
-    FFinished = true;
-    FFinishedChanged.notify_all();
 }
 
 void THashJob::ReportProgress(std::int64_t start, std::int64_t end, std::int64_t position) {
@@ -63,13 +55,11 @@ void THashJob::Cancel() {
 }
 
 bool THashJob::WaitFor(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(FMutex);
-    return FFinishedChanged.wait_for(lock, timeout, [this] { return FFinished; });
+    return FDigests.wait_for(timeout) == std::future_status::ready;
 }
 
 bool THashJob::Finished() const {
-    std::lock_guard lock(FMutex);
-    return FFinished;
+    return FDigests.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 THashJob::TProgress THashJob::Progress() const {
@@ -79,6 +69,5 @@ THashJob::TProgress THashJob::Progress() const {
 std::vector<std::string> THashJob::Result() {
     if (FWorker.joinable()) FWorker.join();
     if (FCancelled.load(std::memory_order_relaxed)) throw ECancelled();
-    if (FError) std::rethrow_exception(FError);
-    return FDigests;
+    return FDigests.get();
 }

@@ -8,10 +8,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <mutex>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,8 +72,8 @@ public:
     std::vector<std::string> Result();
 
 private:
-    void Run(const std::vector<const THashClass*>& classes, const std::string& fileName,
-             std::int32_t chunkSize);
+    using TDigests = std::vector<std::string>;
+
     // Before every chunk and once at the end, on the worker.
     void ReportProgress(std::int64_t start, std::int64_t end, std::int64_t position) override;
 
@@ -83,12 +82,7 @@ private:
     std::atomic<std::int64_t> FTotal{-1};
     std::atomic<std::int64_t> FDone{0};
 
-    mutable std::mutex FMutex;
-    std::condition_variable FFinishedChanged;
-    bool FFinished = false; // guarded by FMutex
-    // Written by the worker before it ends, read after joining it.
-    std::vector<std::string> FDigests;
-    std::exception_ptr FError;
-
-    std::thread FWorker; // last: starts once everything above exists
+    // The digests or the worker's error, once it has ended.
+    std::shared_future<TDigests> FDigests;
+    std::thread FWorker; // runs the task that fills FDigests
 };

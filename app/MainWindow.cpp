@@ -128,13 +128,12 @@ template <typename Handler> void TForm1::Guarded(Handler handler) {
 }
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent),
-      FController(
-          *this, [] { return BuildTitle(true, true); },
-          [this](const std::vector<const THashAlgorithm*>& algorithms,
-                 const std::string& fileName) {
-              return HashShowingProgress(*this, *Edit3, FRunningJob, algorithms, fileName);
-          }),
+    : QWidget(parent), FController(
+                           *this, [] { return BuildTitle(true, true); },
+                           [this](const std::vector<const THashAlgorithm*>& algorithms,
+                                  const std::string& fileName) {
+                               return FHasher.Hash(*Edit3, algorithms, fileName);
+                           }),
       FAnchoring(new TAnchoring(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Checksum Verifier"));
@@ -179,8 +178,8 @@ TForm1::TForm1(QWidget* parent)
     Image2->setAccessibleName(QStringLiteral("Browse a file"));
     // Reached with Tab and pressed with Space or Enter; a click leaves the focus where it is.
     Image2->setFocusPolicy(Qt::TabFocus);
-    // Anchored right, unlike the original's left anchor: a widened window
-    // would otherwise stretch Edit1 over the browse symbol.
+    // Anchored right, so that it stays beside the path box, which stretches
+    // with a widened window and would otherwise run under the browse symbol.
     FAnchoring->Place(Image2, QRect(519, 54, 24, 24), AnchorRight);
 
     ComboBox1 = new QComboBox(GroupBox1);
@@ -266,14 +265,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
         // While a file is read, the expected box takes a checksum, not another file.
-        if (FRunningJob != nullptr || !DraggedFile(drag->mimeData())) break;
+        if (FHasher.Running() || !DraggedFile(drag->mimeData())) break;
         drag->acceptProposedAction();
         return true;
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const std::optional<std::string> fileName = DraggedFile(drop->mimeData());
-        if (FRunningJob != nullptr || !fileName) break;
+        if (FHasher.Running() || !fileName) break;
         drop->acceptProposedAction();
         // Hashed once the drop has ended, so that the program the file came
         // from is not kept waiting for it.
@@ -297,8 +296,8 @@ std::optional<QString> TForm1::ExecuteOpenDialog() {
     // alone; it opens in the folder of the last file, as the system's dialog does.
     QFileDialog OpenDialog1(this);
     OpenDialog1.setObjectName(QStringLiteral("OpenDialog1"));
-    // Like the original dialog's defaults, a name that does not exist may be
-    // confirmed; opening it then fails with the usual error.
+    // A name that does not exist may be confirmed, as a typed path may;
+    // opening it then fails with the usual open error.
     OpenDialog1.setFileMode(QFileDialog::AnyFile);
     OpenDialog1.setDirectory(FChosenFileName.empty()
                                  ? DownloadFolder()
@@ -460,5 +459,5 @@ std::string TForm1::ClipboardText() {
 }
 
 void TForm1::CancelComputation() {
-    if (FRunningJob != nullptr) FRunningJob->Cancel();
+    FHasher.Cancel();
 }

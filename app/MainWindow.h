@@ -4,6 +4,7 @@
 
 #include "ChecksumController.h"
 #include "Components.h"
+#include "ProgressForm.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -15,7 +16,6 @@
 
 class QComboBox;
 class QDialog;
-class THashJob;
 
 // The text of the error box: the message, with a "." appended when its last
 // character's code lies above that of ".".
@@ -96,6 +96,8 @@ private:
 
     void SetExpectedWidth(int width);
 
+    // Hashes for the controller, which is built after it.
+    TWindowHasher FHasher{*this};
     TChecksumController FController;
     TAnchoring* FAnchoring;
 
@@ -119,6 +121,4 @@ private:
     std::string FChosenFileName;
     // The path box's text as the program last set it.
     QString FShownPath;
-    // The computation running for the controller, if any.
-    THashJob* FRunningJob = nullptr;
 };

@@ -134,17 +134,6 @@ void TProgressForm::ShowProgress(std::int64_t done, std::int64_t total, double s
 namespace {
 
 // Points running at a job for as long as the job runs.
-class TRunningJob {
-public:
-    TRunningJob(THashJob*& running, THashJob& job) : FRunning(running) { FRunning = &job; }
-    ~TRunningJob() { FRunning = nullptr; }
-    TRunningJob(const TRunningJob&) = delete;
-    TRunningJob& operator=(const TRunningJob&) = delete;
-
-private:
-    THashJob*& FRunning;
-};
-
 // Shows the progress until the job has finished or been cancelled, while the
 // rest of the window takes no input.
 void ShowProgressUntilDone(QWidget& window, QWidget& stillOpen, THashJob& job,
@@ -185,18 +174,24 @@ void ShowProgressUntilDone(QWidget& window, QWidget& stillOpen, THashJob& job,
 
 } // namespace
 
-std::vector<std::string> HashShowingProgress(QWidget& window, QWidget& stillOpen,
-                                             THashJob*& running,
+std::vector<std::string> TWindowHasher::Hash(QWidget& stillOpen,
                                              const std::vector<const THashAlgorithm*>& algorithms,
                                              const std::string& fileName) {
     QStringList names;
     for (const THashAlgorithm* algorithm : algorithms)
         names << QString::fromLatin1(algorithm->Name);
-    THashJob job(ClassesOf(algorithms), fileName);
-    const TRunningJob announced(running, job);
+    FJob.emplace(ClassesOf(algorithms), fileName);
+    struct TEnded {
+        std::optional<THashJob>& Job;
+        ~TEnded() { Job.reset(); } // joins the worker, on every way out
+    } ended{FJob};
     // Below the delay the window simply waits, as if it hashed by itself.
-    if (!job.WaitFor(ProgressDelay))
-        ShowProgressUntilDone(window, stillOpen, job, QString::fromStdString(fileName),
+    if (!FJob->WaitFor(ProgressDelay))
+        ShowProgressUntilDone(FWindow, stillOpen, *FJob, QString::fromStdString(fileName),
                               names.join(QStringLiteral(", ")));
-    return job.Result();
+    return FJob->Result();
+}
+
+void TWindowHasher::Cancel() {
+    if (FJob) FJob->Cancel();
 }

@@ -3,27 +3,39 @@
 // While it shows, the window under it takes no input.
 #pragma once
 
+#include "HashJob.h"
+
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QLabel;
 class QProgressBar;
-class THashJob;
 struct THashAlgorithm;
 
 // The window's file hasher: the file is hashed under the algorithms on a
 // worker thread; a computation that takes longer than a moment shows its
-// progress over window, and meanwhile the rest of window takes no input but
-// for stillOpen, whose handlers may run inside this call. running points to
-// the job while it runs, so that such a handler can cancel it. Errors, and a
-// cancel (ECancelled), leave it as exceptions.
-std::vector<std::string> HashShowingProgress(QWidget& window, QWidget& stillOpen,
-                                             THashJob*& running,
-                                             const std::vector<const THashAlgorithm*>& algorithms,
-                                             const std::string& fileName);
+// progress over the window, and meanwhile the rest of the window takes no
+// input but for stillOpen, whose handlers may run inside Hash and may cancel
+// the computation. Errors, and a cancel (ECancelled), leave Hash as exceptions.
+class TWindowHasher {
+public:
+    explicit TWindowHasher(QWidget& window) : FWindow(window) {}
+
+    std::vector<std::string> Hash(QWidget& stillOpen,
+                                  const std::vector<const THashAlgorithm*>& algorithms,
+                                  const std::string& fileName);
+    bool Running() const { return FJob.has_value(); }
+    // Stops the computation that is running, if any.
+    void Cancel();
+
+private:
+    QWidget& FWindow;
+    std::optional<THashJob> FJob; // while Hash runs
+};
 
 // "12.3 MB/s, 1:23 left" for done of total bytes after seconds; empty before
 // anything has been hashed.

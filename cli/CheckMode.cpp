@@ -11,9 +11,14 @@
 
 namespace {
 
-// No checksum line is longer: a file name has at most 4096 bytes, twice that
-// escaped, and the longest checksum 128 digits. Longer lines are skipped
-// without being kept in memory.
+// A checksum file is read whole up to this size before any line is checked,
+// so that a clear-signed block in it decides which of its lines are claims.
+// Publishers' files are a few KiB.
+constexpr std::size_t MaxWholeChecksumFileSize = 16 << 20;
+// A larger file is read line by line, and may hold no clear-signed block. No
+// checksum line is longer than this: a file name has at most 4096 bytes,
+// twice that escaped, and the longest checksum 128 digits. Longer lines are
+// skipped without being kept in memory.
 constexpr std::size_t MaxCheckLineLength = 64 * 1024;
 constexpr std::size_t CheckFileChunkSize = 64 * 1024;
 
@@ -24,6 +29,8 @@ struct TCheckTally {
     int Mismatched = 0;
     bool Matched = false;
     bool ProperlyFormatted = false;
+    // A clear-signed block began past MaxWholeChecksumFileSize: not checked.
+    bool LateClearSignedBlock = false;
 };
 
 std::string Plural(int count, const char* one, const char* many) {
@@ -54,20 +61,25 @@ TCheckMode::TCheckItem TCheckMode::MakeItem(const TCheckLine& line,
         std::erase_if(item.Candidates, [&](const THashAlgorithm* algorithm) {
             return HexDigits(*algorithm) != digits;
         });
-        // With -a, a line that names another algorithm is not one to check.
+        // With -a, a line that names another algorithm is not one to check;
+        // without it, neither is one in a file named for another algorithm.
         if (!FOptions.Algorithms.empty()) {
             const std::vector<const THashAlgorithm*> chosen =
                 ChosenAlgorithmsOfLength(FOptions, digits);
             std::erase_if(item.Candidates, [&](const THashAlgorithm* algorithm) {
                 return std::ranges::find(chosen, algorithm) == chosen.end();
             });
+        } else if (fileNamed != nullptr) {
+            const THashAlgorithm* named = NamedAlgorithmOfLength(*fileNamed, digits);
+            std::erase_if(item.Candidates,
+                          [&](const THashAlgorithm* algorithm) { return algorithm != named; });
         }
     } else if (!FOptions.Algorithms.empty()) {
         item.Candidates = ChosenAlgorithmsOfLength(FOptions, digits);
-    } else if (const THashAlgorithm* named =
-                   fileNamed != nullptr ? NamedAlgorithmOfLength(*fileNamed, digits) : nullptr;
-               named != nullptr) {
-        item.Candidates.push_back(named);
+    } else if (fileNamed != nullptr) {
+        // A line of another length is not of the file's algorithm.
+        if (const THashAlgorithm* named = NamedAlgorithmOfLength(*fileNamed, digits))
+            item.Candidates.push_back(named);
     } else {
         item.Candidates = CandidateAlgorithms(digits, TCatalogScope::All);
         item.Guessed = true;
@@ -210,15 +222,21 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
     auto flushGroup = [&] {
         if (group.Items.empty()) return;
         const TLaneAlgorithm* lanes = nullptr;
+        const bool shared = SharedInputOf(group.FileName).has_value();
         if (const TCheckItem& item = group.Items.front();
-            FOptions.Lanes && group.Items.size() == 1 && group.FileName != "-" &&
-            item.Candidates.size() == 1)
+            FOptions.Lanes && group.Items.size() == 1 && !shared && item.Candidates.size() == 1)
             lanes = FindLaneAlgorithm(*item.Candidates.front()->Class);
         if (lanes != laneRunAlgorithm) flushLaneRun();
         if (lanes != nullptr) {
             laneRunAlgorithm = lanes;
             laneRun.push_back(std::move(group));
             if (laneRun.size() == 2 * lanes->Kernel()->Lanes) flushLaneRun();
+        } else if (shared) {
+            // A stream that other lines may name too is read by this job
+            // alone, after the jobs before it, as when they run one at a time.
+            jobs.Drain();
+            jobs.Submit([this, group = std::move(group)] { return CheckGroup(group); });
+            jobs.Drain();
         } else {
             jobs.Submit([this, group = std::move(group)] { return CheckGroup(group); });
         }
@@ -238,11 +256,18 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
     };
 
     TCheckLineParser parser(IsAlgorithmName);
-    std::size_t lineNumber = 0;
-    auto onLine = [&](std::string_view text, bool tooLong) {
-        ++lineNumber;
+    auto onLine = [&](std::string_view text, bool tooLong, std::size_t lineNumber,
+                      TChecksumLineRole role) {
+        if (role == TChecksumLineRole::Armour) return;
         const std::string misformatted = "improperly formatted " + algorithmWord + "checksum line";
         if (tooLong) return reportLine(tally.Misformatted, lineNumber, misformatted);
+        // Text around a clear-signed block is no claim; only comments and
+        // empty lines there go unreported.
+        if (role == TChecksumLineRole::Outside) {
+            if (TCheckLineParser(IsAlgorithmName).Parse(text).Kind != TCheckLineKind::Ignored)
+                reportLine(tally.Misformatted, lineNumber, misformatted);
+            return;
+        }
         const TCheckLine line = parser.Parse(text);
         if (line.Kind == TCheckLineKind::Ignored) return;
         // A listed "-" cannot be read from the standard input that holds the list.
@@ -258,17 +283,39 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
         group.Items.push_back(std::move(item));
     };
 
-    TLineSplitter splitter(MaxCheckLineLength);
     std::vector<char> chunk(CheckFileChunkSize);
     int readError = 0;
-    for (;;) {
-        const ssize_t got = ::read(handle, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) readError = errno;
-        if (got <= 0) break;
-        splitter.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)), onLine);
+    bool ended = false;
+    auto readChunk = [&]() -> std::string_view {
+        for (;;) {
+            const ssize_t got = ::read(handle, chunk.data(), chunk.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) readError = errno;
+            if (got > 0) return {chunk.data(), static_cast<std::size_t>(got)};
+            ended = true;
+            return {};
+        }
+    };
+    std::string text;
+    while (!ended && text.size() <= MaxWholeChecksumFileSize)
+        text += readChunk();
+    if (ended) {
+        for (const TChecksumFileLine& line : ChecksumFileLines(text))
+            onLine(line.Text, false, line.Number, line.Role);
+    } else {
+        std::size_t lineNumber = 0;
+        auto onStreamedLine = [&](std::string_view line, bool tooLong) {
+            tally.LateClearSignedBlock |= IsClearSignedMessageStart(line);
+            if (!tally.LateClearSignedBlock)
+                onLine(line, tooLong, ++lineNumber, TChecksumLineRole::Claim);
+        };
+        TLineSplitter splitter(MaxCheckLineLength);
+        splitter.Feed(text, onStreamedLine);
+        text = std::string();
+        while (!ended && !tally.LateClearSignedBlock)
+            splitter.Feed(readChunk(), onStreamedLine);
+        splitter.Finish(onStreamedLine);
     }
-    splitter.Finish(onLine);
     flushAll();
     jobs.Drain();
     FConsole.Progress().Clear();
@@ -276,6 +323,9 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
     TOutput summary;
     if (readError != 0) {
         summary.Err(displayName + ": read error: " + std::strerror(readError));
+    } else if (tally.LateClearSignedBlock) {
+        summary.Err(displayName + ": a clear-signed block after the first " +
+                    std::to_string(MaxWholeChecksumFileSize >> 20) + " MiB is not checked");
     } else if (!tally.ProperlyFormatted) {
         summary.Err(displayName + ": no properly formatted checksum lines found");
     } else if (FOptions.Verbosity != TVerbosity::Status) {
@@ -293,7 +343,8 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
             summary.Err(displayName + ": no file was verified");
     }
     FConsole.Print(summary);
-    return readError == 0 && tally.ProperlyFormatted && tally.Unreadable == 0 &&
-           tally.Mismatched == 0 && (!FOptions.Strict || tally.Misformatted == 0) &&
+    return readError == 0 && !tally.LateClearSignedBlock && tally.ProperlyFormatted &&
+           tally.Unreadable == 0 && tally.Mismatched == 0 &&
+           (!FOptions.Strict || tally.Misformatted == 0) &&
            (!FOptions.IgnoreMissing || tally.Matched);
 }

@@ -135,6 +135,19 @@ EInputError EInputError::Shrank() {
     return EInputError(0, "file shrank while being read");
 }
 
+std::optional<TSharedInput> SharedInputOf(const std::string& fileName) {
+    struct stat status {};
+    if (fileName == "-") {
+        // Standard input that cannot be examined is still one stream.
+        if (::fstat(STDIN_FILENO, &status) != 0) return TSharedInput{};
+        return TSharedInput{status.st_dev, status.st_ino};
+    }
+    if (::stat(fileName.c_str(), &status) != 0 || S_ISREG(status.st_mode) ||
+        S_ISDIR(status.st_mode))
+        return std::nullopt;
+    return TSharedInput{status.st_dev, status.st_ino};
+}
+
 std::size_t ReadChunkSize(std::span<const THashClass* const> classes) {
     std::size_t blocks = 1;
     for (const THashClass* hashClass : classes)

@@ -6,9 +6,11 @@
 #include "lanes/LaneDigests.h"
 #include "Progress.h"
 
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // Why an input could not be read, in the system's words (strerror), or
@@ -26,6 +28,20 @@ private:
 
     int FError;
 };
+
+// The stream behind an input's name that all readers of the name share, so
+// that one of them at a time must read it: standard input ("-", whatever it
+// is), and a pipe, FIFO, socket or device under any name (/dev/stdin,
+// /dev/fd/0, /proc/self/fd/0, a FIFO and a link to it). Two names of one
+// stream give equal values. Nothing for a regular file under a name of its
+// own, which each open reads from its start, nor for a name that cannot be
+// examined, whose open fails on its own.
+struct TSharedInput {
+    dev_t Device;
+    ino_t Inode;
+    bool operator==(const TSharedInput&) const = default;
+};
+std::optional<TSharedInput> SharedInputOf(const std::string& fileName);
 
 // The upper-case hexadecimal digest of fileName ("-" for standard input)
 // under each class, in the order of classes, from a single read to its end

@@ -2,6 +2,7 @@
 
 #include "lanes/Lanes.h"
 
+#include "FileDigest.h"
 #include "SumLines.h"
 
 #include <algorithm>
@@ -77,9 +78,11 @@ std::string NearestNames(std::string_view unknown) {
 }
 
 void AddAlgorithms(TOptions& options, std::string_view list) {
+    const std::string_view whole = list;
     while (true) {
         const std::size_t comma = list.find(',');
         const std::string_view name = list.substr(0, comma);
+        if (name.empty()) throw TUsageError{"empty algorithm name in '" + std::string(whole) + "'"};
         const THashAlgorithm* algorithm = FindHashAlgorithm(name);
         if (algorithm == nullptr) {
             std::string message = "unknown algorithm '" + std::string(name) + "'";
@@ -263,8 +266,13 @@ TOptions ParseOptions(int argc, char** argv) {
         if (!IsHexText(checksum))
             throw TUsageError{QuoteName(checksum) + " is not a hexadecimal checksum"};
         if (IdentifyCandidates(options, checksum.size()).empty())
-            throw TUsageError{"no algorithm gives a checksum of " +
-                              std::to_string(checksum.size()) + " hexadecimal digits"};
+            throw TUsageError{
+                options.Algorithms.empty()
+                    ? "no algorithm gives a checksum of " + std::to_string(checksum.size()) +
+                          " hexadecimal digits"
+                    : JoinNames(options.Algorithms) +
+                          (options.Algorithms.size() == 1 ? " does not give " : " do not give ") +
+                          std::to_string(checksum.size()) + " digits"};
     }
     if (options.All && modes == 0) options.Algorithms = AllAlgorithms();
     if (options.TextMode && TaggedOutput(options))
@@ -272,8 +280,6 @@ TOptions ParseOptions(int argc, char** argv) {
                                       : "--text mode writes untagged lines, which take one "
                                         "algorithm"};
     if (options.Files.empty() && !options.List) options.Files.emplace_back("-");
-    // Standard input named twice: the first gets its bytes, the second its end.
-    if (std::ranges::count(options.Files, "-") > 1) options.Jobs = 1;
     return options;
 }
 
@@ -300,6 +306,22 @@ void FitJobsToOpenFileLimit(TOptions& options) {
     } else {
         options.Lanes = false;
         options.Jobs = static_cast<unsigned>(std::clamp<long>(room, 1, options.Jobs));
+    }
+}
+
+void FitJobsToSharedInputs(TOptions& options) {
+    // Checksum files are read one after the other; the check mode takes care
+    // of the files they list.
+    if (options.Check) return;
+    std::vector<TSharedInput> streams;
+    for (const std::string& fileName : options.Files) {
+        const std::optional<TSharedInput> stream = SharedInputOf(fileName);
+        if (!stream) continue;
+        if (std::ranges::find(streams, *stream) != streams.end()) {
+            options.Jobs = 1;
+            return;
+        }
+        streams.push_back(*stream);
     }
 }
 
@@ -370,7 +392,7 @@ std::string OtherAlgorithmsHint(const std::vector<const THashAlgorithm*>& tried,
         return std::ranges::find(tried, algorithm) != tried.end();
     });
     if (others.empty()) return {};
-    return AlsoGiveDigits(others, hexDigits)
+    return AlsoGiveDigits(others, hexDigits, UnmistakableName)
         .append(": ")
         .append(others.size() == 1 ? howToTry.One : howToTry.Several);
 }

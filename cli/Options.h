@@ -56,6 +56,12 @@ struct TOptions {
 // too. At least one job.
 void FitJobsToOpenFileLimit(TOptions& options);
 
+// One job when two of the files to hash name one shared stream (SharedInputOf:
+// standard input twice, "-" and /dev/stdin of a pipe, a FIFO under two
+// names), so that they are read in the order of the files, the first getting
+// the stream's bytes and the next its end, as when run one after the other.
+void FitJobsToSharedInputs(TOptions& options);
+
 // Fewer jobs, and no lanes, where the limit on address space (ulimit -v) asks
 // for it, judged from what the program takes now; besides, the threads
 // started later get small stacks, and all threads share one malloc arena.

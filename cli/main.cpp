@@ -45,7 +45,9 @@ void PrintUsage() {
                 "                          and disable file name escaping\n"
                 "      --upper             print checksums in upper case\n"
                 "  -j, --jobs=N            hash up to N files at once (default: the number of\n"
-                "                          processors); output keeps the order of the files\n"
+                "                          processors); output keeps the order of the files;\n"
+                "                          one stream under two names (-, /dev/stdin) is\n"
+                "                          read by one job at a time, in their order\n"
                 "\n"
                 "Checking:\n"
                 "  -c, --check             read checksums from the SUMFILEs and check them\n"
@@ -81,7 +83,13 @@ void PrintUsage() {
                 "once. A FAILED line whose algorithm was guessed is followed, on standard\n"
                 "error, by the legacy algorithms that also give its length (MD4, RipeMD,\n"
                 "...): name one with -a, or in a tag line, to check under it. With -a, a\n"
-                "line that names another algorithm is improperly formatted.\n"
+                "line that names another algorithm is improperly formatted; without it, so\n"
+                "is one of another algorithm in a SUMFILE named for one (SHA256SUMS).\n"
+                "\n"
+                "In a SUMFILE that holds a clear-signed block (-----BEGIN PGP SIGNED\n"
+                "MESSAGE-----), only the lines of the signed text are checked: the armour\n"
+                "and the signature are skipped, and a checksum line around the block is\n"
+                "improperly formatted. The signature is not verified (gpg --verify).\n"
                 "\n"
                 "A file name holding a backslash or a line break is written escaped, on a\n"
                 "line that starts with a backslash, as coreutils does.\n"
@@ -176,15 +184,15 @@ void TVornsum::AddDigestLines(TOutput& output, const std::string& fileName,
 
 // How many files from first on one job hashes in lanes: enough to keep them
 // filled, few enough that every worker gets a share; 1 when the lanes would
-// hold a single file, which the scalar path hashes faster, or standard input,
-// which is read apart.
+// hold a single file, which the scalar path hashes faster, or a shared stream
+// (standard input, a pipe, a device: SharedInputOf), which is read apart.
 std::size_t TVornsum::LaneBatchSize(const TLaneAlgorithm& lanes, std::size_t first,
                                     unsigned workers) const {
     const std::vector<std::string>& files = FOptions.Files;
     const std::size_t share = (files.size() + workers - 1) / workers;
     const std::size_t limit = std::min(4 * lanes.Kernel()->Lanes, std::max<std::size_t>(share, 2));
     std::size_t batch = 0;
-    while (batch < limit && first + batch < files.size() && files[first + batch] != "-")
+    while (batch < limit && first + batch < files.size() && !SharedInputOf(files[first + batch]))
         ++batch;
     return std::max<std::size_t>(batch, 1);
 }
@@ -327,6 +335,7 @@ int main(int argc, char** argv) {
     } else {
         try {
             FitJobsToOpenFileLimit(options);
+            FitJobsToSharedInputs(options);
             FitToAddressSpaceLimit(options);
             TVornsum vornsum(std::move(options));
             status = vornsum.Run();

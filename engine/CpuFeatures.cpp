@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <errno.h> // program_invocation_short_name
 #include <string>
 
 #if defined(__x86_64__)
@@ -93,10 +94,11 @@ TCpuLevel EnvironmentLevel() {
     if (value == nullptr || *value == '\0') return TCpuLevel::Highest;
     if (const std::optional<TCpuLevel> level = CpuLevelNamed(value)) return *level;
     std::string known;
-    for (const char* name : LevelNames)
-        known.append(known.empty() ? "" : ", ").append(name);
-    std::fprintf(stderr, "VORN_CPU_LEVEL=%s is not a level of this processor (%s); ignored\n",
-                 value, known.c_str());
+    for (int level = 0; level < LevelCount; ++level)
+        if (CpuHasLevel(static_cast<TCpuLevel>(level)))
+            known.append(known.empty() ? "" : ", ").append(LevelNames[level]);
+    std::fprintf(stderr, "%s: VORN_CPU_LEVEL=%s is not a level of this processor (%s); ignored\n",
+                 program_invocation_short_name, value, known.c_str());
     return TCpuLevel::Highest;
 }
 

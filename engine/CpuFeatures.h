@@ -65,8 +65,9 @@ bool CpuHasLevel(TCpuLevel level);
 // The engine uses no extension above the limit, so that every path of a
 // class can be run on one machine. The limit starts at the level that
 // VORN_CPU_LEVEL names in the environment (a name that is no level of this
-// architecture is reported once on standard error and ignored), or at the
-// highest. Affects the blocks compressed after the call.
+// architecture is reported once on standard error, after the program's name
+// and with the levels this processor has, and ignored), or at the highest.
+// Affects the blocks compressed after the call.
 void SetCpuLevelLimit(TCpuLevel limit);
 
 // One code path of an algorithm: the extensions it needs, the name a test asks

@@ -28,7 +28,7 @@ const std::array<THashAlgorithm, 25> HashAlgorithms = {{
     {"RipeMD160", &THash_RipeMD160::ClassRef, "RIPEMD-160 RIPEMD RMD160"},
     {"RipeMD256", &THash_RipeMD256::ClassRef, "RIPEMD-256 RMD256"},
     {"RipeMD320", &THash_RipeMD320::ClassRef, "RIPEMD-320 RMD320"},
-    {"SHA", &THash_SHA::ClassRef, "SHA0 SHA-0"},
+    {"SHA", &THash_SHA::ClassRef, "SHA-0 SHA0"},
     {"SHA1", &THash_SHA1::ClassRef, "SHA-1", true},
     {"SHA256", &THash_SHA256::ClassRef, "SHA-256 SHA2-256", true},
     {"SHA384", &THash_SHA384::ClassRef, "SHA-384 SHA2-384", true},
@@ -166,18 +166,35 @@ const THashAlgorithm* NamedAlgorithmOfLength(const THashAlgorithm& named, std::s
     return nullptr;
 }
 
-std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms) {
+std::string DisplayName(const THashAlgorithm& algorithm) {
+    return algorithm.Name;
+}
+
+std::string UnmistakableName(const THashAlgorithm& algorithm) {
+    const std::string_view name = algorithm.Name;
+    const auto beginsWithName = [&](const THashAlgorithm& other) {
+        return &other != &algorithm && std::string_view(other.Name).size() > name.size() &&
+               SameLetters(std::string_view(other.Name).substr(0, name.size()), name);
+    };
+    const std::vector<std::string_view> names = AlgorithmNames(algorithm);
+    if (names.size() < 2 || (std::ranges::none_of(HashAlgorithms, beginsWithName) &&
+                             std::ranges::none_of(ModernHashAlgorithms, beginsWithName)))
+        return std::string(name);
+    return std::string(name).append(" (").append(names[1]).append(")");
+}
+
+std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms, TRowName rowName) {
     std::string names;
     for (std::size_t i = 0; i < algorithms.size(); ++i) {
         if (i > 0) names += i + 1 == algorithms.size() ? " and " : ", ";
-        names += algorithms[i]->Name;
+        names += rowName(*algorithms[i]);
     }
     return names;
 }
 
 std::string AlsoGiveDigits(const std::vector<const THashAlgorithm*>& algorithms,
-                           std::size_t hexDigits) {
-    return JoinNames(algorithms)
+                           std::size_t hexDigits, TRowName rowName) {
+    return JoinNames(algorithms, rowName)
         .append(algorithms.size() == 1 ? " also gives " : " also give ")
         .append(std::to_string(hexDigits))
         .append(" digits");

@@ -44,11 +44,19 @@ std::vector<std::string_view> AlgorithmNames(const THashAlgorithm& algorithm);
 // The number of hexadecimal digits of the algorithm's checksums.
 std::size_t HexDigits(const THashAlgorithm& algorithm);
 
+// How a list names a row: by its display name, or unmistakably, with its
+// first other name after a display name that begins another row's, so that
+// it does not read as that one cut short: "SHA (SHA-0)" beside SHA1.
+using TRowName = std::string (*)(const THashAlgorithm& algorithm);
+std::string DisplayName(const THashAlgorithm& algorithm);
+std::string UnmistakableName(const THashAlgorithm& algorithm);
+
 // The rows' names: "A", "A and B", "A, B and C".
-std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms);
+std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms,
+                      TRowName rowName = DisplayName);
 // "A also gives N digits", "A and B also give N digits".
 std::string AlsoGiveDigits(const std::vector<const THashAlgorithm*>& algorithms,
-                           std::size_t hexDigits);
+                           std::size_t hexDigits, TRowName rowName = DisplayName);
 
 // The rows a search looks at: the window's 25, or those and the modern rows.
 enum class TCatalogScope { WindowList, All };

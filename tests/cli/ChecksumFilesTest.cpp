@@ -1,8 +1,8 @@
 // The table of checksum-file names and the lines of a clear-signed checksum file.
 #include "ChecksumFiles.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -11,7 +11,7 @@ namespace {
 TEST(ChecksumFileNameTest, FilesBesideADownloadRankStrongestFirstAndTagFilesLast) {
     // In the order of the table; names of equal rank in any order.
     const std::vector<std::pair<std::string, std::string>> ranked = {
-        {"x.iso.sha512", "SHA512"},   {"X.ISO.SHA384.txt", "SHA384"},
+        {"x.iso.sha512", "SHA512"},    {"X.ISO.SHA384.txt", "SHA384"},
         {"x.iso.sha256sum", "SHA256"}, {"x.iso.sha1", "SHA1"},
         {"x.iso.md5", "MD5"},          {"x.iso.b3", "BLAKE3"},
         {"SHA512SUMS", "SHA512"},      {"SHA384SUMS", "SHA384"},

@@ -3,8 +3,11 @@
 #include "Options.h"
 #include "ChecksumFiles.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -95,7 +98,7 @@ TEST(OptionsTest, ArgumentsGiveTheirOptions) {
         {{"-j", "3", "-a", "md5", "a"}, "algorithms=MD5 jobs=3 files=a"},
         {{"--jobs=256", "-a", "md5"}, "algorithms=MD5 jobs=256 files=-"},
         // Standard input twice: one job after the other.
-        {{"-j", "3", "-a", "md5", "-", "a", "-"}, "algorithms=MD5 jobs=1 files=-|a|-"},
+        {{"-j", "3", "-a", "md5", "-", "a", "-"}, "algorithms=MD5 jobs=3 files=-|a|-"},
         // The last of --quiet, --status and --warn holds.
         {{"-c", "sums"}, "check jobs=nproc files=sums"},
         {{"--check", "--warn", "--status", "--quiet"}, "check verbosity=quiet jobs=nproc files=-"},
@@ -143,7 +146,7 @@ TEST(OptionsTest, ArgumentsRefusedGiveTheirUsageError) {
         std::string Error;
     } cases[] = {
         {{"-a", "md5,nope"}, "unknown algorithm 'nope' (vornsum --list shows the names)"},
-        {{"-a", "md5,,sha1"}, "unknown algorithm '' (vornsum --list shows the names)"},
+        {{"-a", "md5,,sha1"}, "empty algorithm name in 'md5,,sha1'"},
         // A slip of the fingers: the nearest names, one per algorithm, as written.
         {{"-a", "sha265"}, "unknown algorithm 'sha265': did you mean SHA256?"},
         {{"-a", "sha-265"}, "unknown algorithm 'sha-265': did you mean SHA-256?"},
@@ -186,8 +189,10 @@ TEST(OptionsTest, ArgumentsRefusedGiveTheirUsageError) {
         {{"--identify", "xyz", "f"}, "xyz is not a hexadecimal checksum"},
         {{"--identify", "a b", "f"}, "'a b' is not a hexadecimal checksum"},
         {{"--identify", "123", "f"}, "no algorithm gives a checksum of 3 hexadecimal digits"},
-        {{"-a", "sha1", "--identify", std::string(32, '0')},
-         "no algorithm gives a checksum of 32 hexadecimal digits"},
+        {{"-a", "sha1", "--identify", std::string(32, '0')}, "SHA1 does not give 32 digits"},
+        {{"-a", "MD5,sha1", "--identify", std::string(64, '0')},
+         "MD5 and SHA1 do not give 64 digits"},
+        {{"-a", "SHA256,", "a"}, "empty algorithm name in 'SHA256,'"},
         // The forms of output belong to printing checksums.
         {{"-c", "-b"}, "the --binary option is meaningful only when printing checksums"},
         {{"-c", "--text"}, "the --text option is meaningful only when printing checksums"},
@@ -206,6 +211,38 @@ TEST(OptionsTest, ArgumentsRefusedGiveTheirUsageError) {
             EXPECT_EQ(error.Message, c.Error) << Join(c.Arguments, " ");
         }
     }
+}
+
+TEST(OptionsTest, FilesThatShareAStreamAreHashedByOneJob) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vornsum-XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    const std::string fifo = folder / "fifo";
+    const std::string file = folder / "file";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(file) << "x";
+    std::filesystem::create_symlink(fifo, folder / "fifo link");
+    std::filesystem::create_hard_link(file, folder / "file link");
+    const struct {
+        std::vector<std::string> Arguments;
+        unsigned Jobs;
+    } cases[] = {
+        {{"-", "a", "-"}, 1},
+        {{fifo, folder / "fifo link"}, 1},
+        {{fifo, fifo}, 1},
+        {{fifo, "-", file}, 3},
+        // Each open of a regular file reads it from its start.
+        {{file, folder / "file link", file}, 3},
+        // The check mode reads checksum files one after the other.
+        {{"-c", "-", "-"}, 3},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"-j", "3"};
+        arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+        TOptions options = Parse(arguments);
+        FitJobsToSharedInputs(options);
+        EXPECT_EQ(options.Jobs, c.Jobs) << Join(c.Arguments, " ");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(OptionsTest, AChecksumFileNameNamesAPublishedAlgorithm) {

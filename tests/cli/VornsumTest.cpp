@@ -1,6 +1,7 @@
 // vornsum through the built binary, in a folder of small files: tables of
 // command lines with their output and exit status, and checksum files checked
 // side by side with coreutils' md5sum.
+#include "CpuFeatures.h"
 #include "HashCatalog.h"
 #include "Options.h"
 #include "hashes/SHA.h"
@@ -120,6 +121,10 @@ struct TCase {
 };
 
 TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
+    const std::string signedBlock = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n";
+    const std::string signature =
+        "-----BEGIN PGP SIGNATURE-----\n\niQIzBAEBCAAd\n=a1b2\n-----END PGP SIGNATURE-----\n";
+    const std::string longName(70000, 'n');
     const std::vector<TCase> cases = {
         // Printing checksums.
         {"-a MD5 a 'b b'", "", Md5Hello + "  a\n" + Md5X + "  b b\n", "", 0},
@@ -230,6 +235,25 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
          "checksum lines found\n",
          1},
         {"-c nosuch", "", "", "vornsum: nosuch: No such file or directory\n", 1},
+        // A clear-signed file: only the signed text holds claims; the armour
+        // is no fault, a checksum line around the block is one.
+        {"-c --strict", signedBlock + "# a: 6 bytes\nMD5 (a) = " + Md5Hello + "\n" + signature,
+         "a: OK\n", "", 0},
+        {"-c -w",
+         "MD5 (a) = " + Md5Hello + "\n" + signedBlock + "- MD5 (a) = " + Md5X + "\n" + signature +
+             Md5Hello + "  a\n",
+         "a: FAILED\n",
+         "vornsum: 'standard input': 1: improperly formatted checksum line\n"
+         "vornsum: 'standard input': 11: improperly formatted checksum line\n"
+         "vornsum: WARNING: 2 lines are improperly formatted\n"
+         "vornsum: WARNING: 1 computed checksum did NOT match\n",
+         1},
+        // A line longer than any path names a file that cannot be opened.
+        {"-c", Md5Hello + "  " + longName + "\n", longName + ": FAILED open or read\n",
+         "vornsum: " + longName +
+             ": File name too long\n"
+             "vornsum: WARNING: 1 listed file could not be read\n",
+         1},
         // Without -a, the published algorithms of the line's length are tried and
         // the OK names the one that matched; a FAILED is followed by the other
         // algorithms of that length, which --status keeps quiet. A tag line
@@ -242,6 +266,10 @@ TEST_F(VornsumTest, CommandLinesGiveTheirOutputAndStatus) {
         {"-c --quiet", Md4Hello + "  a\n", "a: FAILED\n",
          "vornsum: a: " + Hint32 + "vornsum: WARNING: 1 computed checksum did NOT match\n", 1},
         {"-c --status", Md4Hello + "  a\n", "", "", 1},
+        {"-c", std::string(40, '0') + "  a\n", "a: FAILED\n",
+         "vornsum: a: RipeMD160, SHA (SHA-0) and Haval160 also give 40 digits: name one with -a "
+         "to try it\nvornsum: WARNING: 1 computed checksum did NOT match\n",
+         1},
         {"-c", std::string(56, '0') + "  a\n", "a: FAILED\n",
          "vornsum: a: Haval224 also gives 56 digits: name it with -a to try it\n"
          "vornsum: WARNING: 1 computed checksum did NOT match\n",
@@ -386,6 +414,13 @@ TEST_F(VornsumTest, ListedPipesAndFifosAreReadOnceWithCoreutilsVerdicts) {
     WriteAll(Files() / "stdin-tags.sums",
              "MD4 (/dev/stdin) = " + Md4Hello + "\nMD5 (/dev/stdin) = " + Md5Hello + "\n");
     WriteAll(Files() / "fifo.sums", std::string(32, '0') + "  fifo\n");
+    // Standard input under all its names: the first gets its bytes, the others its end.
+    const std::string md5Seq = "8a7095c1c23bfadc311fe6b16d950582"; // seq 1000000
+    const std::string md5Empty = "d41d8cd98f00b204e9800998ecf8427e";
+    const std::string stdinNames = md5Seq + "  /dev/fd/0\n" + Md5Hello + "  a\n" + md5Empty +
+                                   "  /dev/stdin\n" + md5Empty + "  -\n" + md5Empty +
+                                   "  /proc/self/fd/0\n";
+    WriteAll(Files() / "stdin-names.md5", stdinNames);
     const struct {
         std::string Feed; // runs before the check
         std::string Arguments;
@@ -398,6 +433,10 @@ TEST_F(VornsumTest, ListedPipesAndFifosAreReadOnceWithCoreutilsVerdicts) {
         {"echo hello |", "-c stdin-tags.sums", "/dev/stdin: OK\n/dev/stdin: OK\n", false},
         {"(cat a >fifo &);", "-c fifo.sums", "fifo: FAILED\n", true},
         {"(cat a >fifo &);", "-a MD4,MD5 -c fifo.sums", "fifo: FAILED\n", false},
+        {"seq 1000000 |", "-c stdin-names.md5",
+         "/dev/fd/0: OK\na: OK\n/dev/stdin: OK\n-: OK\n/proc/self/fd/0: OK\n", true},
+        {"seq 1000000 |", "-a MD5 -j 4 /dev/fd/0 a /dev/stdin - /proc/self/fd/0", stdinNames,
+         false},
     };
     std::vector<std::string> commandLines;
     for (const auto& c : cases) {
@@ -476,8 +515,11 @@ TEST_F(VornsumTest, ChecksLikeTheToolThatTheChecksumFilesNameNames) {
         const std::string good = sums.substr(0, sums.find('\n') + 1);
         std::string corrupt = good;
         corrupt[0] = corrupt[0] == '0' ? '1' : '0';
+        // Lines of another algorithm, which b3sum cannot read at all.
+        const std::string foreign =
+            tool.Program == "b3sum" ? "" : "MD4 (a) = " + Md4Hello + "\n" + Md4Hello + "  a\n";
         WriteAll(Files() / tool.SumFile,
-                 sums + corrupt + good.substr(0, good.find("  ")) + "  missing\n");
+                 sums + corrupt + good.substr(0, good.find("  ")) + "  missing\n" + foreign);
         commandLines.push_back(tool.Program + " -c " + tool.SumFile);
         commandLines.push_back("vornsum -c " + tool.SumFile);
     }
@@ -745,13 +787,15 @@ TEST_F(VornsumTest, CpuLevelFromTheEnvironmentCapsThePathsAndKeepsTheDigests) {
         EXPECT_EQ(path, "portable") << row->Name;
     }
 
+    // The levels this processor has, not every level of its architecture.
+    std::string levels;
+    for (const TCpuLevel level : CpuLevels)
+        if (CpuHasLevel(level))
+            levels.append(levels.empty() ? "" : ", ").append(CpuLevelName(level));
     const TRun unknown = Shell("VORN_CPU_LEVEL=fastest vornsum --all a 'b b'");
     EXPECT_EQ(unknown.Out, fastest.Out);
-    EXPECT_EQ(
-        unknown.Err.rfind("VORN_CPU_LEVEL=fastest is not a level of this processor (portable", 0),
-        0u)
-        << unknown.Err;
-    EXPECT_EQ(std::count(unknown.Err.begin(), unknown.Err.end(), '\n'), 1) << unknown.Err;
+    EXPECT_EQ(unknown.Err, "vornsum: VORN_CPU_LEVEL=fastest is not a level of this processor (" +
+                               levels + "); ignored\n");
     EXPECT_EQ(unknown.Status, 0);
 }
 
