@@ -37,6 +37,31 @@ std::string Plural(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The report of a signature's outcome, after "vornsum: SUMFILE: ".
+std::string SignatureReport(const TSignatureOutcome& outcome) {
+    const std::string key = outcome.Signer.empty()
+                                ? GroupedFingerprint(outcome.Fingerprint)
+                                : outcome.Signer + ", " + GroupedFingerprint(outcome.Fingerprint);
+    switch (outcome.Verdict) {
+    case TSignatureVerdict::Good:
+        return "good signature by " + key;
+    case TSignatureVerdict::Bad:
+        return "BAD signature (" + outcome.SignatureFile + "): " + outcome.Reason +
+               "; no line is checked";
+    case TSignatureVerdict::UnknownKey:
+        return "signed by key " + GroupedFingerprint(outcome.Fingerprint) +
+               (outcome.Publisher.empty() ? "" : " (" + outcome.Publisher + ")") +
+               ", which this computer does not have: add the publisher's key (--keyring FILE) "
+               "to check it";
+    case TSignatureVerdict::NoSignature:
+        return "not signed: " + outcome.Reason;
+    case TSignatureVerdict::Error:
+        return "signature not checked: " + outcome.Reason;
+    default:
+        return "the signature by " + key + " does not count: " + outcome.Reason;
+    }
+}
+
 } // namespace
 
 // What a job of the check mode found, besides its text.
@@ -172,6 +197,45 @@ void TCheckMode::AddUnreadable(TCheckOutput& output, const std::string& fileName
         output.Out(FormatResultLine(fileName, "FAILED open or read"));
 }
 
+TCheckMode::TSignatureStep TCheckMode::CheckSignature(const std::string& sumFile,
+                                                      const std::string& displayName,
+                                                      const std::string& text, bool whole) const {
+    TSignatureStep step;
+    TSignatureOutcome outcome;
+    if (sumFile == "-") {
+        outcome.Reason = "the signature of standard input is not checked";
+    } else if (!whole || text.size() > MaxChecksumFileBytes) {
+        outcome.Verdict = TSignatureVerdict::Error;
+        outcome.Reason = "it is larger than " + std::to_string(MaxChecksumFileBytes >> 20) + " MiB";
+    } else {
+        TSignatureSettings settings = InstalledSignatureSettings(InstalledDataFolder());
+        settings.UserKeyrings = FOptions.Keyrings;
+        TCheckedChecksumFile checked = CheckChecksumFileBytes(sumFile, text, settings);
+        outcome = checked.Signature;
+        if (checked.ClearSigned && outcome.Verdict == TSignatureVerdict::Good) {
+            const std::vector<TChecksumFileLine> lines = ChecksumFileLines(text);
+            const auto first =
+                std::ranges::find(lines, TChecksumLineRole::Claim, &TChecksumFileLine::Role);
+            step.SignedTextOffset = first != lines.end() ? first->Number - 1 : 0;
+            step.SignedText = std::move(checked.SignedText);
+        }
+    }
+    const bool good = outcome.Verdict == TSignatureVerdict::Good;
+    step.CheckLines =
+        outcome.Verdict != TSignatureVerdict::Bad && (good || !FOptions.RequireSignature);
+    // An unsigned file is reported only when a signature was required.
+    const bool report = outcome.Verdict != TSignatureVerdict::NoSignature || !step.CheckLines;
+    if (report && FOptions.Verbosity != TVerbosity::Status) {
+        TOutput output;
+        output.Err(displayName + ": " + SignatureReport(outcome));
+        if (!step.CheckLines && outcome.Verdict != TSignatureVerdict::Bad)
+            output.Err(displayName + ": no line is checked without a good signature "
+                                     "(--require-signature)");
+        FConsole.Print(output);
+    }
+    return step;
+}
+
 bool TCheckMode::CheckFile(const std::string& sumFile) {
     const bool fromStdin = sumFile == "-";
     const std::string displayName = QuoteName(fromStdin ? "standard input" : sumFile);
@@ -299,7 +363,13 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
     std::string text;
     while (!ended && text.size() <= MaxWholeChecksumFileSize)
         text += readChunk();
-    if (ended) {
+    TSignatureStep signature;
+    if (readError == 0) signature = CheckSignature(sumFile, displayName, text, ended);
+    if (!signature.CheckLines) return false;
+    if (signature.SignedText) {
+        for (const TChecksumFileLine& line : ChecksumFileLines(*signature.SignedText))
+            onLine(line.Text, false, line.Number + signature.SignedTextOffset, line.Role);
+    } else if (ended) {
         for (const TChecksumFileLine& line : ChecksumFileLines(text))
             onLine(line.Text, false, line.Number, line.Role);
     } else {

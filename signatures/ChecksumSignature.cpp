@@ -171,10 +171,12 @@ std::string_view TCheckedChecksumFile::TextToRead() const {
 std::string InstalledDataFolder() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path beside =
-            program.parent_path().parent_path() / "share" / "vorn-checksum-verifier";
-        if (std::filesystem::exists(beside / "release-keys.tsv", error)) return beside.string();
+    // Installed: PREFIX/bin/PROGRAM and PREFIX/share/...; built: BUILD/PROGRAM and BUILD/share/...
+    for (const std::filesystem::path& prefix :
+         {program.parent_path().parent_path(), program.parent_path()}) {
+        const std::filesystem::path data = prefix / "share" / "vorn-checksum-verifier";
+        if (!error && std::filesystem::exists(data / "release-keys.tsv", error))
+            return data.string();
     }
     return VORN_INSTALLED_DATA_FOLDER;
 }

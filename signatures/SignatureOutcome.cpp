@@ -91,6 +91,15 @@ TSignatureOutcome WithVerdict(TSignatureOutcome outcome, TSignatureVerdict verdi
 
 } // namespace
 
+std::string GroupedFingerprint(std::string_view fingerprint) {
+    std::string grouped;
+    for (std::size_t i = 0; i < fingerprint.size(); i += 4) {
+        if (i > 0) grouped += fingerprint.size() == 40 && i == 20 ? "  " : " ";
+        grouped += fingerprint.substr(i, 4);
+    }
+    return grouped;
+}
+
 std::string_view VerdictName(TSignatureVerdict verdict) {
     switch (verdict) {
     case TSignatureVerdict::Good:

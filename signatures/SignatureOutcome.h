@@ -37,6 +37,11 @@ struct TSignatureOutcome {
     std::string SignatureFile; // where the signature was: F.sign, or F itself
 };
 
+// A fingerprint as people compare it: groups of four digits, two blanks in
+// the middle: "DF9B 9C49 EAA9 2984 3258  9D76 DA87 E80D 6294 BE9B". Other
+// lengths (a key ID) in groups of four alone.
+std::string GroupedFingerprint(std::string_view fingerprint);
+
 // The name of a verdict, as written above: "Good", "UnknownKey", ...
 std::string_view VerdictName(TSignatureVerdict verdict);
 
