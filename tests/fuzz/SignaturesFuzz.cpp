@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -18,6 +19,19 @@ constexpr std::string_view Trusted = "DF9B9C49EAA9298432589D76DA87E80D6294BE9B";
 
 void Require(bool condition) {
     if (!condition) __builtin_trap();
+}
+
+// The status lines whose keyword is keyword.
+int CountStatusLines(std::string_view text, std::string_view keyword) {
+    const std::string line = "[GNUPG:] " + std::string(keyword);
+    int count = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view current = text.substr(0, end);
+        count += current == line || current.starts_with(line + " ");
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return count;
 }
 
 } // namespace
@@ -32,8 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             [](std::string_view) { return std::string(); });
         if (outcome.Verdict == TSignatureVerdict::Good) {
             Require(exitStatus == 0 && outcome.Fingerprint == Trusted);
-            Require(bytes.find("[GNUPG:] GOODSIG ") != std::string_view::npos);
-            Require(bytes.find("[GNUPG:] NEWSIG") == bytes.rfind("[GNUPG:] NEWSIG"));
+            Require(CountStatusLines(bytes, "NEWSIG") == 1);
+            Require(CountStatusLines(bytes, "GOODSIG") >= 1);
+            Require(CountStatusLines(bytes, "VALIDSIG") >= 1);
+            Require(CountStatusLines(bytes, "BADSIG") == 0 &&
+                    CountStatusLines(bytes, "ERROR") == 0);
         }
     }
 
