@@ -199,14 +199,11 @@ void TCheckMode::AddUnreadable(TCheckOutput& output, const std::string& fileName
 
 TCheckMode::TSignatureStep TCheckMode::CheckSignature(const std::string& sumFile,
                                                       const std::string& displayName,
-                                                      const std::string& text, bool whole) const {
+                                                      const std::string& text) const {
     TSignatureStep step;
     TSignatureOutcome outcome;
     if (sumFile == "-") {
         outcome.Reason = "the signature of standard input is not checked";
-    } else if (!whole || text.size() > MaxChecksumFileBytes) {
-        outcome.Verdict = TSignatureVerdict::Error;
-        outcome.Reason = "it is larger than " + std::to_string(MaxChecksumFileBytes >> 20) + " MiB";
     } else {
         TSignatureSettings settings = InstalledSignatureSettings(InstalledDataFolder());
         settings.UserKeyrings = FOptions.Keyrings;
@@ -364,7 +361,7 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
     while (!ended && text.size() <= MaxWholeChecksumFileSize)
         text += readChunk();
     TSignatureStep signature;
-    if (readError == 0) signature = CheckSignature(sumFile, displayName, text, ended);
+    if (readError == 0) signature = CheckSignature(sumFile, displayName, text);
     if (!signature.CheckLines) return false;
     if (signature.SignedText) {
         for (const TChecksumFileLine& line : ChecksumFileLines(*signature.SignedText))

@@ -56,10 +56,11 @@ private:
         std::optional<std::string> SignedText;
         std::size_t SignedTextOffset = 0;
     };
-    // Checks the signature of sumFile, whose bytes are text (whole, when
-    // whole is true), and reports its outcome on standard error.
+    // Checks the signature of sumFile, whose bytes are text (its first
+    // bytes only, for a file larger than a signature check reads), and
+    // reports its outcome on standard error.
     TSignatureStep CheckSignature(const std::string& sumFile, const std::string& displayName,
-                                  const std::string& text, bool whole) const;
+                                  const std::string& text) const;
     // Whether a file that cannot be read counts as missing for --ignore-missing.
     bool IgnoredAsMissing(const std::exception& error) const;
     // The item for a checksum line, with no candidates when no rule places it.

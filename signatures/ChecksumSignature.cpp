@@ -206,6 +206,12 @@ TCheckedChecksumFile CheckChecksumFileBytes(const std::string& path, std::string
             return checked;
         }
     }
+    if (checked.Contents.size() > MaxChecksumFileBytes) {
+        checked.Signature = ErrorOutcome(BaseName(path) + " is larger than " +
+                                             std::to_string(MaxChecksumFileBytes >> 20) + " MiB",
+                                         detached.Name);
+        return checked;
+    }
 
     try {
         const TPrivateFolder folder;

@@ -59,15 +59,14 @@ struct TCheckedChecksumFile {
 };
 
 // Checks the signature of the checksum file at path, whose bytes the
-// caller read as contents (regular file, opened without blocking, at most
-// MaxChecksumFileBytes): contents themselves when they hold a clear-signed
-// block; else the first of F.sign, F.gpg, F.asc and F.sig beside it that is
-// a detached signature (a clear-signed .asc is a checksum file of its own,
-// not F's signature). The signature file is read once (regular files only,
-// at most MaxSignatureBytes), and gpgv gets exactly the bytes read, the
-// checksum file's through a pipe. gpgv runs with an empty private home,
-// every keyring by absolute path, within settings.TimeLimit. Blocks for as
-// long as gpgv runs: call it off a window's thread.
+// caller read as contents (regular file, opened without blocking; more than
+// MaxChecksumFileBytes give Error when a signature is found): contents themselves when they hold a
+// clear-signed block; else the first of F.sign, F.gpg, F.asc and F.sig beside it that is a detached
+// signature (a clear-signed .asc is a checksum file of its own, not F's signature). The signature
+// file is read once (regular files only, at most MaxSignatureBytes), and gpgv gets exactly the
+// bytes read, the checksum file's through a pipe. gpgv runs with an empty private home, every
+// keyring by absolute path, within settings.TimeLimit. Blocks for as long as gpgv runs: call it off
+// a window's thread.
 TCheckedChecksumFile CheckChecksumFileBytes(const std::string& path, std::string contents,
                                             const TSignatureSettings& settings);
 

@@ -125,6 +125,12 @@ const TSignatureCase SignatureCases[] = {
      BesideSums([](const fs::path& signature) { WriteWhole(signature, "not a signature\n"); }),
      Error, nullptr, Sums, "SUMS.sign"},
     {"NoSignature", WriteSums, NoSignature, nullptr, Sums, nullptr},
+    {"ChecksumFileOver1MiB",
+     [](const fs::path& sums) {
+         WriteWhole(sums, std::string(MaxChecksumFileBytes + 1, '#'));
+         WriteWhole(sums.string() + ".sign", "-----BEGIN PGP SIGNATURE-----\n");
+     },
+     Error, nullptr, "", nullptr},
     // FreeBSD's clear-signed copy is a checksum file of its own, not a signature.
     {"ClearSignedAscBesideIsNoSignature",
      [](const fs::path& sums) {
