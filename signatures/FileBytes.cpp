@@ -2,6 +2,7 @@
 
 #include "FileStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,9 +19,21 @@ TFileBytes ReadSmallFile(const std::string& path, std::size_t maxSize) {
     try {
         // The stream refuses a FIFO that replaced the file since, without blocking on it.
         TFileStream stream(path);
-        std::string bytes(maxSize + 1, '\0');
-        bytes.resize(static_cast<std::size_t>(
-            stream.Read(bytes.data(), static_cast<std::int64_t>(bytes.size()))));
+        // Sized by the file, not the limit, and read on while it grows past its size.
+        std::string bytes;
+        std::size_t want =
+            std::min<std::size_t>(
+                static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0)), maxSize) +
+            1;
+        while (true) {
+            const std::size_t held = bytes.size();
+            bytes.resize(held + want);
+            const std::size_t got = static_cast<std::size_t>(
+                stream.Read(bytes.data() + held, static_cast<std::int64_t>(want)));
+            bytes.resize(held + got);
+            if (got < want || bytes.size() > maxSize) break;
+            want = std::min<std::size_t>(64 << 10, maxSize + 1 - bytes.size());
+        }
         if (bytes.size() > maxSize)
             return {{}, name + " is larger than " + std::to_string(maxSize >> 10) + " KiB"};
         return {std::move(bytes), {}};
