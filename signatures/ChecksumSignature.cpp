@@ -8,10 +8,7 @@
 #include "TrustedKeys.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 

@@ -3,7 +3,6 @@
 #include "EngineFormats.h"
 #include "HashCatalog.h"
 
-#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
