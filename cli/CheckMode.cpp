@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -209,13 +210,8 @@ TCheckMode::TSignatureStep TCheckMode::CheckSignature(const std::string& sumFile
         settings.UserKeyrings = FOptions.Keyrings;
         TCheckedChecksumFile checked = CheckChecksumFileBytes(sumFile, text, settings);
         outcome = checked.Signature;
-        if (checked.ClearSigned && outcome.Verdict == TSignatureVerdict::Good) {
-            const std::vector<TChecksumFileLine> lines = ChecksumFileLines(text);
-            const auto first =
-                std::ranges::find(lines, TChecksumLineRole::Claim, &TChecksumFileLine::Role);
-            step.SignedTextOffset = first != lines.end() ? first->Number - 1 : 0;
+        if (checked.ClearSigned && outcome.Verdict == TSignatureVerdict::Good)
             step.SignedText = std::move(checked.SignedText);
-        }
     }
     const bool good = outcome.Verdict == TSignatureVerdict::Good;
     step.CheckLines =
@@ -363,12 +359,18 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
     TSignatureStep signature;
     if (readError == 0) signature = CheckSignature(sumFile, displayName, text);
     if (!signature.CheckLines) return false;
-    if (signature.SignedText) {
-        for (const TChecksumFileLine& line : ChecksumFileLines(*signature.SignedText))
-            onLine(line.Text, false, line.Number + signature.SignedTextOffset, line.Role);
-    } else if (ended) {
-        for (const TChecksumFileLine& line : ChecksumFileLines(text))
-            onLine(line.Text, false, line.Number, line.Role);
+    if (ended) {
+        // Of a clear-signed file with a good signature, the text gpgv verified
+        // stands in for the block's lines; the lines around it are reported as ever.
+        bool verifiedTextRead = false;
+        for (const TChecksumFileLine& line : ChecksumFileLines(text)) {
+            if (!signature.SignedText || line.Role != TChecksumLineRole::Claim) {
+                onLine(line.Text, false, line.Number, line.Role);
+            } else if (!std::exchange(verifiedTextRead, true)) {
+                for (const TChecksumFileLine& verified : ChecksumFileLines(*signature.SignedText))
+                    onLine(verified.Text, false, line.Number + verified.Number - 1, verified.Role);
+            }
+        }
     } else {
         std::size_t lineNumber = 0;
         auto onStreamedLine = [&](std::string_view line, bool tooLong) {

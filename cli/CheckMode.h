@@ -51,10 +51,8 @@ private:
     // What the signature of a checksum file lets vornsum -c read of it.
     struct TSignatureStep {
         bool CheckLines = true; // false: a bad signature, or none that --require-signature accepts
-        // A good clear-signed file's text as gpgv verified it, and the line
-        // number in the file of its first line less one; none: read the file's text.
+        // A good clear-signed file's text as gpgv verified it; none: read the file's text.
         std::optional<std::string> SignedText;
-        std::size_t SignedTextOffset = 0;
     };
     // Checks the signature of sumFile, whose bytes are text (its first
     // bytes only, for a file larger than a signature check reads), and
