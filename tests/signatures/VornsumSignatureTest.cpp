@@ -63,7 +63,9 @@ const TVornsumCase VornsumCases[] = {
      "count: the key that made it expired on 2020-12-31\n",
      "image.iso: OK\n"},
     {"ClearSignedTextAfterTheBlockIsNotRead", "Publisher", true, AppendForgedLine, "--keyring KEY",
-     0, "vornsum: SHA256SUMS: good signature by Publisher Signer <Publisher@example.org>, FPR\n",
+     0,
+     "vornsum: SHA256SUMS: good signature by Publisher Signer <Publisher@example.org>, FPR\n"
+     "vornsum: WARNING: 1 line is improperly formatted\n",
      "image.iso: OK\n"},
     {"UnsignedFileIsCheckedWithoutAReport", nullptr, false, nullptr, "", 0, "", "image.iso: OK\n"},
     {"RequiredSignatureOfAnUnsignedFile", nullptr, false, nullptr, "--require-signature", 1,
