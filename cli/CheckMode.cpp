@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -36,6 +37,31 @@ struct TCheckTally {
 
 std::string Plural(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The report of a signature's outcome, after "vornsum: SUMFILE: ".
+std::string SignatureReport(const TSignatureOutcome& outcome) {
+    const std::string key = outcome.Signer.empty()
+                                ? GroupedFingerprint(outcome.Fingerprint)
+                                : outcome.Signer + ", " + GroupedFingerprint(outcome.Fingerprint);
+    switch (outcome.Verdict) {
+    case TSignatureVerdict::Good:
+        return "good signature by " + key;
+    case TSignatureVerdict::Bad:
+        return "BAD signature (" + outcome.SignatureFile + "): " + outcome.Reason +
+               "; no line is checked";
+    case TSignatureVerdict::UnknownKey:
+        return "signed by key " + GroupedFingerprint(outcome.Fingerprint) +
+               (outcome.Publisher.empty() ? "" : " (" + outcome.Publisher + ")") +
+               ", which this computer does not have: add the publisher's key (--keyring FILE) "
+               "to check it";
+    case TSignatureVerdict::NoSignature:
+        return "not signed: " + outcome.Reason;
+    case TSignatureVerdict::Error:
+        return "signature not checked: " + outcome.Reason;
+    default:
+        return "the signature by " + key + " does not count: " + outcome.Reason;
+    }
 }
 
 } // namespace
@@ -173,6 +199,37 @@ void TCheckMode::AddUnreadable(TCheckOutput& output, const std::string& fileName
         output.Out(FormatResultLine(fileName, "FAILED open or read"));
 }
 
+TCheckMode::TSignatureStep TCheckMode::CheckSignature(const std::string& sumFile,
+                                                      const std::string& displayName,
+                                                      const std::string& text) const {
+    TSignatureStep step;
+    TSignatureOutcome outcome;
+    if (sumFile == "-") {
+        outcome.Reason = "the signature of standard input is not checked";
+    } else {
+        TSignatureSettings settings = InstalledSignatureSettings(InstalledDataFolder());
+        settings.UserKeyrings = FOptions.Keyrings;
+        TCheckedChecksumFile checked = CheckChecksumFileBytes(sumFile, text, settings);
+        outcome = checked.Signature;
+        if (checked.ClearSigned && outcome.Verdict == TSignatureVerdict::Good)
+            step.SignedText = std::move(checked.SignedText);
+    }
+    const bool good = outcome.Verdict == TSignatureVerdict::Good;
+    step.CheckLines =
+        outcome.Verdict != TSignatureVerdict::Bad && (good || !FOptions.RequireSignature);
+    // An unsigned file is reported only when a signature was required.
+    const bool report = outcome.Verdict != TSignatureVerdict::NoSignature || !step.CheckLines;
+    if (report && FOptions.Verbosity != TVerbosity::Status) {
+        TOutput output;
+        output.Err(displayName + ": " + SignatureReport(outcome));
+        if (!step.CheckLines && outcome.Verdict != TSignatureVerdict::Bad)
+            output.Err(displayName + ": no line is checked without a good signature "
+                                     "(--require-signature)");
+        FConsole.Print(output);
+    }
+    return step;
+}
+
 bool TCheckMode::CheckFile(const std::string& sumFile) {
     const bool fromStdin = sumFile == "-";
     const std::string displayName = QuoteName(fromStdin ? "standard input" : sumFile);
@@ -298,9 +355,21 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
     std::string text;
     while (!ended && text.size() <= MaxWholeChecksumFileSize)
         text += readChunk();
+    TSignatureStep signature;
+    if (readError == 0) signature = CheckSignature(sumFile, displayName, text);
+    if (!signature.CheckLines) return false;
     if (ended) {
-        for (const TChecksumFileLine& line : ChecksumFileLines(text))
-            onLine(line.Text, false, line.Number, line.Role);
+        // Of a clear-signed file with a good signature, the text gpgv verified
+        // stands in for the block's lines; the lines around it are reported as ever.
+        bool verifiedTextRead = false;
+        for (const TChecksumFileLine& line : ChecksumFileLines(text)) {
+            if (!signature.SignedText || line.Role != TChecksumLineRole::Claim) {
+                onLine(line.Text, false, line.Number, line.Role);
+            } else if (!std::exchange(verifiedTextRead, true)) {
+                for (const TChecksumFileLine& verified : ChecksumFileLines(*signature.SignedText))
+                    onLine(verified.Text, false, line.Number + verified.Number - 1, verified.Role);
+            }
+        }
     } else {
         std::size_t lineNumber = 0;
         auto onStreamedLine = [&](std::string_view line, bool tooLong) {

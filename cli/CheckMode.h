@@ -2,11 +2,13 @@
 // in parallel jobs, one read for all lines of a file in a row.
 #pragma once
 
+#include "ChecksumSignature.h"
 #include "Console.h"
 #include "Options.h"
 #include "SumLines.h"
 #include "lanes/LaneDigests.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,17 @@ private:
     // A line whose file could not be read.
     void AddUnreadable(TCheckOutput& output, const std::string& fileName,
                        const std::string& error) const;
+    // What the signature of a checksum file lets vornsum -c read of it.
+    struct TSignatureStep {
+        bool CheckLines = true; // false: a bad signature, or none that --require-signature accepts
+        // A good clear-signed file's text as gpgv verified it; none: read the file's text.
+        std::optional<std::string> SignedText;
+    };
+    // Checks the signature of sumFile, whose bytes are text (its first
+    // bytes only, for a file larger than a signature check reads), and
+    // reports its outcome on standard error.
+    TSignatureStep CheckSignature(const std::string& sumFile, const std::string& displayName,
+                                  const std::string& text) const;
     // Whether a file that cannot be read counts as missing for --ignore-missing.
     bool IgnoredAsMissing(const std::exception& error) const;
     // The item for a checksum line, with no candidates when no rule places it.

@@ -120,6 +120,8 @@ TOptions ParseOptions(int argc, char** argv) {
         OptList,
         OptVersion,
         OptUpper,
+        OptRequireSignature,
+        OptKeyring,
     };
     static const option LongOptions[] = {
         {"algorithm", required_argument, nullptr, 'a'},
@@ -135,6 +137,8 @@ TOptions ParseOptions(int argc, char** argv) {
         {"strict", no_argument, nullptr, OptStrict},
         {"warn", no_argument, nullptr, 'w'},
         {"ignore-missing", no_argument, nullptr, OptIgnoreMissing},
+        {"require-signature", no_argument, nullptr, OptRequireSignature},
+        {"keyring", required_argument, nullptr, OptKeyring},
         {"expect", required_argument, nullptr, OptExpect},
         {"identify", required_argument, nullptr, OptIdentify},
         {"list", no_argument, nullptr, OptList},
@@ -195,6 +199,12 @@ TOptions ParseOptions(int argc, char** argv) {
         case OptIgnoreMissing:
             options.IgnoreMissing = true;
             break;
+        case OptRequireSignature:
+            options.RequireSignature = true;
+            break;
+        case OptKeyring:
+            options.Keyrings.emplace_back(optarg);
+            break;
         case OptExpect:
             options.Expect = optarg;
             break;
@@ -238,6 +248,8 @@ TOptions ParseOptions(int argc, char** argv) {
     if (verbosityOption != nullptr) checkOnly(true, verbosityOption);
     checkOnly(options.Strict, "--strict");
     checkOnly(options.IgnoreMissing, "--ignore-missing");
+    checkOnly(options.RequireSignature, "--require-signature");
+    checkOnly(!options.Keyrings.empty(), "--keyring");
     if (options.Tag) printOnly.push_back("--tag");
     if (modes > 0 && !printOnly.empty())
         throw TUsageError{std::string("the ") + printOnly.front() +

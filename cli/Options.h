@@ -39,6 +39,10 @@ struct TOptions {
     TVerbosity Verbosity = TVerbosity::Normal;
     bool Strict = false;
     bool IgnoreMissing = false;
+    // --require-signature: a checksum file without a good signature is not checked.
+    bool RequireSignature = false;
+    // --keyring FILE, repeatable: keys trusted for this run, as the user's own.
+    std::vector<std::string> Keyrings;
     bool List = false;
     bool Help = false;
     bool Version = false;

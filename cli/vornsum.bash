@@ -26,6 +26,10 @@ _vornsum() {
         -j | --jobs | --expect | --identify)
             return
             ;;
+        --keyring)
+            _filedir '@(gpg|asc|pgp|key|kbx)'
+            return
+            ;;
     esac
     [[ $was_split ]] && return
 

@@ -9,6 +9,9 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev shared-mime-info
     xvfb xauth fonts-dejavu-core fonts-wine desktop-file-utils
 )
+# Signatures are checked by gpgv; the program's keyring of release keys is
+# built from Debian's keyring packages with gpg, which also makes the tests' keys.
+packages+=(gpgv gnupg debian-keyring archlinux-keyring)
 # vornsum's tests compare it with the coreutils tools, b2sum, b3sum, RHash
 # and OpenSSL, and run its bash completion.
 packages+=(coreutils b3sum rhash openssl bash-completion)

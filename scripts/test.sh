@@ -27,7 +27,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DVORN_ENGINE_ONLY=ON -DVORN_FUZZ=ON >/dev/null
 # Each reader of outside text for 20 seconds: target, seeds.
 fuzz_targets=(sumlines_fuzz:seeds clearsigned_fuzz:seeds-clearsigned beside_fuzz:seeds-sources
-              paste_fuzz:seeds-sources)
+              paste_fuzz:seeds-sources signatures_fuzz:seeds-signatures)
 cmake --build build-fuzz -j "$jobs" --target "${fuzz_targets[@]%%:*}"
 for entry in "${fuzz_targets[@]}"; do
     target=${entry%%:*}

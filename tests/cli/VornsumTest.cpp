@@ -704,7 +704,8 @@ TEST_F(VornsumTest, ALargerFileIsReadLineByLineAndItsClearSignedBlockNotChecked)
     WriteAll(Files() / "large.md5", text);
     const TRun run = Vornsum("-c -w large.md5");
     EXPECT_EQ(run.Out, "a: OK\n");
-    EXPECT_EQ(run.Err, "vornsum: large.md5: 2: improperly formatted MD5 checksum line\n"
+    EXPECT_EQ(run.Err, "vornsum: large.md5: signature not checked: large.md5 is larger than 1 MiB\n"
+                       "vornsum: large.md5: 2: improperly formatted MD5 checksum line\n"
                        "vornsum: large.md5: a clear-signed block after the first 16 MiB is not "
                        "checked\n");
     EXPECT_EQ(run.Status, 1);

@@ -1,0 +1,252 @@
+#include "ChecksumSignature.h"
+
+#include "ChecksumFiles.h"
+#include "FileBytes.h"
+#include "FileStream.h"
+#include "Gpgv.h"
+#include "OpenPgp.h"
+#include "TrustedKeys.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// Debian's archlinux.gpg holds about 170 keys in 2 MB of armour.
+constexpr std::size_t MaxKeyringBytes = 16 << 20;
+// A key with its certifications; the pinned list has a line per key.
+constexpr std::size_t MaxUserKeyBytes = 1 << 20;
+constexpr std::size_t MaxReleaseListBytes = 1 << 20;
+
+const char* const PackagedKeyrings[] = {"/usr/share/keyrings/debian-role-keys.gpg",
+                                        "/usr/share/keyrings/archlinux.gpg"};
+
+std::string BaseName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+TSignatureOutcome ErrorOutcome(std::string reason, std::string signatureFile = {}) {
+    TSignatureOutcome outcome;
+    outcome.Verdict = TSignatureVerdict::Error;
+    outcome.Reason = std::move(reason);
+    outcome.SignatureFile = std::move(signatureFile);
+    return outcome;
+}
+
+bool HoldsClearSignedBlock(std::string_view contents) {
+    return std::ranges::any_of(ChecksumFileLines(contents), [](const TChecksumFileLine& line) {
+        return line.Role == TChecksumLineRole::Armour && IsClearSignedMessageStart(line.Text);
+    });
+}
+
+// A detached signature beside path: its file's name and bytes, or why
+// there is none.
+struct TDetachedSignature {
+    std::string Name;
+    std::string Bytes;
+    std::optional<TSignatureOutcome> Refusal; // NoSignature or an Error
+};
+
+TDetachedSignature FindDetachedSignature(const std::string& path) {
+    for (const char* suffix : DetachedSignatureSuffixes) {
+        const std::string candidate = path + suffix;
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) continue;
+        const std::string name = BaseName(candidate);
+        TFileBytes read = ReadSmallFile(candidate, MaxSignatureBytes);
+        if (!read.Error.empty()) return {name, {}, ErrorOutcome(read.Error, name)};
+        switch (SniffOpenPgp(read.Bytes)) {
+        case TOpenPgpKind::ArmouredSignature:
+        case TOpenPgpKind::BinarySignature:
+            return {name, std::move(read.Bytes), std::nullopt};
+        case TOpenPgpKind::ClearSigned:
+            continue; // a checksum file of its own (FreeBSD's .asc copies)
+        default:
+            return {name, {}, ErrorOutcome(name + " is not an OpenPGP signature", name)};
+        }
+    }
+    TSignatureOutcome none;
+    none.Reason = "it is not clear-signed, and no .sign, .gpg, .asc or .sig file lies beside it";
+    return {{}, {}, std::move(none)};
+}
+
+// The keys gpgv may use and what trust knows of them.
+class TKeyChoice {
+public:
+    TKeyChoice(const TSignatureSettings& settings, const TPrivateFolder& folder) {
+        const std::string listText =
+            ReadSmallFile(settings.ReleaseKeysFile, MaxReleaseListBytes).Bytes;
+        FReleaseKeys = ParseReleaseKeys(listText);
+        if (FReleaseKeys.empty())
+            throw std::runtime_error("the list of release keys " + settings.ReleaseKeysFile +
+                                     " cannot be read");
+        for (const std::string& keyring : settings.Keyrings)
+            AddKeyring(keyring, folder);
+        std::string userKeys;
+        for (const std::string& file : UserKeyFiles(settings)) {
+            const TFileBytes read = ReadSmallFile(file, MaxUserKeyBytes);
+            try {
+                for (TPublicKey& key : ReadPublicKeys(read.Bytes)) {
+                    FUserFingerprints.push_back(key.Fingerprint);
+                    userKeys += key.Packets;
+                }
+            } catch (const std::runtime_error&) {
+                // A file that holds no key trusts nothing.
+            }
+        }
+        if (!userKeys.empty()) FKeyrings.push_back(folder.WriteFile("user-keys.gpg", userKeys));
+    }
+
+    const std::vector<std::string>& Keyrings() const { return FKeyrings; }
+
+    // What the key of fingerprint is trusted for: its pinned publisher, or
+    // the user's trust; empty when it is not trusted.
+    std::string TrustedFor(std::string_view fingerprint) const {
+        for (const TReleaseKey& key : FReleaseKeys)
+            if (key.Fingerprint == fingerprint) return key.Publisher;
+        if (std::ranges::find(FUserFingerprints, fingerprint) != FUserFingerprints.end())
+            return "your own trusted key";
+        return {};
+    }
+
+    // The publisher whose pinned key has this fingerprint or 16-digit key ID.
+    std::string PublisherOfKey(std::string_view fingerprintOrKeyId) const {
+        if (fingerprintOrKeyId.size() != 40 && fingerprintOrKeyId.size() != 16) return {};
+        for (const TReleaseKey& key : FReleaseKeys)
+            if (std::string_view(key.Fingerprint).ends_with(fingerprintOrKeyId))
+                return key.Publisher;
+        return {};
+    }
+
+private:
+    std::vector<TReleaseKey> FReleaseKeys;
+    std::vector<std::string> FUserFingerprints;
+    std::vector<std::string> FKeyrings;
+
+    // A binary keyring goes to gpgv by its absolute path; an armoured one,
+    // which --keyring refuses, dearmoured into the private folder first.
+    void AddKeyring(const std::string& keyring, const TPrivateFolder& folder) {
+        TFileBytes read = ReadSmallFile(keyring, MaxKeyringBytes);
+        if (!read.Error.empty()) return; // a keyring package that is not installed
+        const TOpenPgpKind kind = SniffOpenPgp(read.Bytes);
+        if (kind == TOpenPgpKind::BinaryKey) {
+            FKeyrings.push_back(ExpandFileName(keyring));
+        } else if (kind == TOpenPgpKind::ArmouredKey) {
+            if (const std::optional<std::string> binary = Dearmour(read.Bytes))
+                FKeyrings.push_back(folder.WriteFile(
+                    "keyring-" + std::to_string(FKeyrings.size()) + ".gpg", *binary));
+        }
+    }
+
+    static std::vector<std::string> UserKeyFiles(const TSignatureSettings& settings) {
+        std::vector<std::string> files = settings.UserKeyrings;
+        std::error_code error;
+        if (settings.UserKeysFolder.empty() ||
+            !std::filesystem::is_directory(settings.UserKeysFolder, error))
+            return files;
+        std::vector<std::string> folderFiles;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(settings.UserKeysFolder, error))
+            if (!entry.path().filename().string().ends_with(".part"))
+                folderFiles.push_back(entry.path().string());
+        std::ranges::sort(folderFiles);
+        files.insert(files.end(), folderFiles.begin(), folderFiles.end());
+        return files;
+    }
+};
+
+} // namespace
+
+std::string_view TCheckedChecksumFile::TextToRead() const {
+    if (Signature.Verdict == TSignatureVerdict::Bad) return {};
+    if (ClearSigned && Signature.Verdict == TSignatureVerdict::Good) return SignedText;
+    return Contents;
+}
+
+std::string InstalledDataFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    // Installed: PREFIX/bin/PROGRAM and PREFIX/share/...; built: BUILD/PROGRAM and BUILD/share/...
+    for (const std::filesystem::path& prefix :
+         {program.parent_path().parent_path(), program.parent_path()}) {
+        const std::filesystem::path data = prefix / "share" / "vorn-checksum-verifier";
+        if (!error && std::filesystem::exists(data / "release-keys.tsv", error))
+            return data.string();
+    }
+    return VORN_INSTALLED_DATA_FOLDER;
+}
+
+TSignatureSettings InstalledSignatureSettings(const std::string& dataFolder) {
+    TSignatureSettings settings;
+    settings.ReleaseKeysFile = dataFolder + "/release-keys.tsv";
+    settings.Keyrings.push_back(dataFolder + "/release-keys.gpg");
+    settings.Keyrings.insert(settings.Keyrings.end(), std::begin(PackagedKeyrings),
+                             std::end(PackagedKeyrings));
+    settings.UserKeysFolder = UserKeysFolder();
+    return settings;
+}
+
+TCheckedChecksumFile CheckChecksumFileBytes(const std::string& path, std::string contents,
+                                            const TSignatureSettings& settings) {
+    TCheckedChecksumFile checked;
+    checked.Contents = std::move(contents);
+    checked.ClearSigned = HoldsClearSignedBlock(checked.Contents);
+    TDetachedSignature detached;
+    if (checked.ClearSigned) {
+        detached.Name = BaseName(path);
+    } else {
+        detached = FindDetachedSignature(path);
+        if (detached.Refusal) {
+            checked.Signature = std::move(*detached.Refusal);
+            return checked;
+        }
+    }
+    if (checked.Contents.size() > MaxChecksumFileBytes) {
+        checked.Signature = ErrorOutcome(BaseName(path) + " is larger than " +
+                                             std::to_string(MaxChecksumFileBytes >> 20) + " MiB",
+                                         detached.Name);
+        return checked;
+    }
+
+    try {
+        const TPrivateFolder folder;
+        const TKeyChoice keys(settings, folder);
+        TGpgvRequest request;
+        request.HomeFolder = folder.Path() + "/home";
+        std::filesystem::create_directory(request.HomeFolder);
+        request.Keyrings = keys.Keyrings();
+        if (!checked.ClearSigned)
+            request.DetachedSignature = folder.WriteFile("signature", detached.Bytes);
+        request.Input = checked.Contents;
+        request.TimeLimit = settings.TimeLimit;
+        TGpgvRun run = RunGpgv(request);
+        if (!run.Failure.empty()) {
+            checked.Signature = ErrorOutcome(std::move(run.Failure), detached.Name);
+            return checked;
+        }
+        checked.Signature = OutcomeOfStatus(
+            run.Status, run.ExitStatus,
+            [&](std::string_view fingerprint) { return keys.TrustedFor(fingerprint); },
+            [&](std::string_view fingerprint) { return keys.PublisherOfKey(fingerprint); });
+        checked.Signature.SignatureFile = detached.Name;
+        // gpgv writes the text even when the signature fails: it counts only when Good.
+        if (checked.ClearSigned && checked.Signature.Verdict == TSignatureVerdict::Good)
+            checked.SignedText = std::move(run.SignedText);
+    } catch (const std::exception& failure) {
+        checked.Signature = ErrorOutcome(failure.what(), detached.Name);
+    }
+    return checked;
+}
+
+TCheckedChecksumFile CheckChecksumFile(const std::string& path,
+                                       const TSignatureSettings& settings) {
+    TFileBytes read = ReadSmallFile(path, MaxChecksumFileBytes);
+    if (!read.Error.empty()) {
+        TCheckedChecksumFile checked;
+        checked.Signature = ErrorOutcome(std::move(read.Error));
+        return checked;
+    }
+    return CheckChecksumFileBytes(path, std::move(read.Bytes), settings);
+}

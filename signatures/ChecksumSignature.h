@@ -1,0 +1,75 @@
+// The publisher's signature of a checksum file, checked offline with gpgv:
+// for vornsum -c and for the window's controller, which calls it off the
+// window's thread for a checksum file it found beside a download.
+#pragma once
+
+#include "SignatureOutcome.h"
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Where trust comes from.
+struct TSignatureSettings {
+    std::string ReleaseKeysFile; // the pinned list of release keys (release-keys.tsv)
+    // Keyrings whose keys may check a signature, armoured or binary: the
+    // program's own, those of Debian's keyring packages, a key file beside
+    // the download. Being in one is not trust: only the pinned fingerprints
+    // among their keys sign releases.
+    std::vector<std::string> Keyrings;
+    // The user's own keys, one file per key: each is trusted.
+    std::string UserKeysFolder;
+    // Key files trusted as the user's own for one run (vornsum --keyring).
+    std::vector<std::string> UserKeyrings;
+    // How long gpgv may take for one checksum file.
+    std::chrono::milliseconds TimeLimit{10000};
+};
+
+// The folder of the data installed with the program (the pinned list and
+// the program's keyring): share/vorn-checksum-verifier beside the program's
+// bin folder, or else the folder the build installs into.
+std::string InstalledDataFolder();
+
+// The settings of an installed program: the pinned list and keyring in
+// dataFolder, the keyrings of Debian's debian-keyring and archlinux-keyring
+// packages, and the user's keys folder (UserKeysFolder()).
+TSignatureSettings InstalledSignatureSettings(const std::string& dataFolder);
+
+inline constexpr std::size_t MaxChecksumFileBytes = 1 << 20;
+inline constexpr std::size_t MaxSignatureBytes = 64 << 10;
+
+// The names beside a checksum file F that may hold its detached signature,
+// in the order they are tried: F.sign (Debian), F.gpg (Ubuntu, Kali, Linux
+// Mint), F.asc (openSUSE), F.sig.
+inline constexpr const char* DetachedSignatureSuffixes[] = {".sign", ".gpg", ".asc", ".sig"};
+
+struct TCheckedChecksumFile {
+    std::string Contents;     // the checksum file's bytes, as given to gpgv
+    bool ClearSigned = false; // Contents hold a clear-signed block
+    TSignatureOutcome Signature;
+    // The text gpgv wrote for a clear-signed file whose signature is Good:
+    // the signed text alone, without its armour and dash escapes.
+    std::string SignedText;
+
+    // The text whose lines are checksums: none for a Bad signature; the
+    // signed text of a Good clear-signed file; else Contents, of which only
+    // a clear-signed block's lines count (ChecksumFileLines).
+    std::string_view TextToRead() const;
+};
+
+// Checks the signature of the checksum file at path, whose bytes the
+// caller read as contents (regular file, opened without blocking; more than
+// MaxChecksumFileBytes give Error when a signature is found): contents themselves when they hold a
+// clear-signed block; else the first of F.sign, F.gpg, F.asc and F.sig beside it that is a detached
+// signature (a clear-signed .asc is a checksum file of its own, not F's signature). The signature
+// file is read once (regular files only, at most MaxSignatureBytes), and gpgv gets exactly the
+// bytes read, the checksum file's through a pipe. gpgv runs with an empty private home, every
+// keyring by absolute path, within settings.TimeLimit. Blocks for as long as gpgv runs: call it off
+// a window's thread.
+TCheckedChecksumFile CheckChecksumFileBytes(const std::string& path, std::string contents,
+                                            const TSignatureSettings& settings);
+
+// Reads the checksum file at path as above, then checks it. A file that
+// cannot be read gives Error with the reason, and no contents.
+TCheckedChecksumFile CheckChecksumFile(const std::string& path, const TSignatureSettings& settings);
