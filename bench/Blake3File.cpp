@@ -3,7 +3,7 @@
 //   vorn_b3sum [--num-threads N] FILE
 // prints the digest in lower case and the file name. N defaults to the
 // number of cores; 1 is the one-core case.
-#include "hashes/BLAKE3.h"
+#include "Blake3Parallel.h"
 
 #include <cctype>
 #include <cstdio>

@@ -4,9 +4,9 @@
 
 #include "ChecksumSignature.h"
 #include "Console.h"
+#include "LaneDigests.h"
 #include "Options.h"
 #include "SumLines.h"
-#include "lanes/LaneDigests.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "FileDigest.h"
 
+#include "Blake3Parallel.h"
 #include "StreamDigests.h"
-#include "hashes/BLAKE3.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -142,7 +142,7 @@ std::optional<TSharedInput> SharedInputOf(const std::string& fileName) {
 }
 
 std::size_t LaneBatchLimit(const TLaneAlgorithm& algorithm) {
-    return 16 * algorithm.Kernel()->Lanes;
+    return 16 * LaneCount(algorithm);
 }
 
 std::size_t ReadChunkSize(std::span<const THashClass* const> classes) {
@@ -159,7 +159,8 @@ std::vector<std::string> DigestFile(const std::string& fileName,
     // the file ended before the size it had at open.
     try {
         TInputStream input(fileName);
-        if (threads > 1 && classes.size() == 1 && classes.front() == &THash_BLAKE3::ClassRef &&
+        if (threads > 1 && classes.size() == 1 &&
+            classes.front() == FindHashAlgorithm("BLAKE3")->Class &&
             input.Size() >= ParallelBlake3MinSize) {
             try {
                 return {Blake3HashFileParallel(input.Handle(),
@@ -196,7 +197,7 @@ std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& file
         for (TLaneDigest& digest : digests)
             digest.Error = std::make_exception_ptr(std::bad_alloc());
     }
-    const THashClass* const classes[] = {algorithm.Class};
+    const THashClass* const classes[] = {&LaneClass(algorithm)};
     for (std::size_t i = 0; i < fileNames.size(); ++i) {
         TLaneDigest& digest = digests[i];
         if (!digest.Error || !IsOutOfMemory(digest.Error)) continue;

@@ -3,8 +3,8 @@
 
 #include "EngineHash.h"
 #include "HashCatalog.h"
+#include "LaneDigests.h"
 #include "Progress.h"
-#include "lanes/LaneDigests.h"
 
 #include <optional>
 #include <span>

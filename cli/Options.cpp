@@ -1,7 +1,7 @@
 #include "Options.h"
 #include "AsciiChars.h"
 
-#include "lanes/Lanes.h"
+#include "LaneDigests.h"
 
 #include "FileDigest.h"
 #include "SumLines.h"

@@ -12,6 +12,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+
+# The engine's insides are its own: nothing but the engine and its tests
+# includes hashes/ or lanes/.
+if grep -rnE '#include "(\.\./)*(hashes|lanes)/' --include='*.cpp' --include='*.h' \
+        --exclude-dir=engine --exclude-dir='build*' .; then
+    echo "the lines above include the engine's private headers" >&2
+    exit 1
+fi
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORN_WERROR=ON >/dev/null

@@ -4,6 +4,7 @@
 // joined in a binary tree whose last node carries the root flag.
 #pragma once
 
+#include "../Blake3Parallel.h"
 #include "../EngineHash.h"
 #include "blake3/BLAKE3Core.h"
 
@@ -91,23 +92,3 @@ private:
     std::uint32_t FBlocksInChunk = 0; // blocks of the current chunk compressed
     TBlake3Tree FTree;
 };
-
-// The one-shot for a large message on several cores; vornsum uses it for a
-// single large file. The chunks are cut into subtrees of 256 KiB (the
-// message's tail into smaller ones), which up to threads threads, the calling
-// one among them, take in turn; the calling thread then joins their chaining
-// values. Gives the digest that THash_BLAKE3 gives, in format (the raw bytes
-// for none). A threads value of 0 or 1 hashes on the calling thread alone.
-// Progress, when given, hears (0, size, bytes done) from the calling thread
-// after each of its subtrees and (0, size, size) at the end; an exception it
-// throws stops the other threads and leaves the call.
-std::string Blake3HashParallel(const void* data, std::size_t size, unsigned threads,
-                               const TFormat* format = nullptr, IHashProgress* progress = nullptr);
-
-// The same over the first size bytes of handle, an open regular file, which
-// each thread reads with pread (the handle's position stays where it is).
-// Throws std::system_error with the errno value when a read fails, and
-// EReadError when the file ends before size bytes.
-std::string Blake3HashFileParallel(int handle, std::uint64_t size, unsigned threads,
-                                   const TFormat* format = nullptr,
-                                   IHashProgress* progress = nullptr);

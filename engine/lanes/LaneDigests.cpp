@@ -1,4 +1,5 @@
-#include "LaneDigests.h"
+#include "../LaneDigests.h"
+#include "Lanes.h"
 
 #include <algorithm>
 #include <cstring>

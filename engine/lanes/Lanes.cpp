@@ -99,3 +99,11 @@ const TLaneAlgorithm* FindLaneAlgorithm(const THashClass& hashClass) {
             return algorithm.Kernel() != nullptr ? &algorithm : nullptr;
     return nullptr;
 }
+
+std::size_t LaneCount(const TLaneAlgorithm& algorithm) {
+    return algorithm.Kernel()->Lanes;
+}
+
+const THashClass& LaneClass(const TLaneAlgorithm& algorithm) {
+    return *algorithm.Class;
+}

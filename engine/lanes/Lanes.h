@@ -6,6 +6,7 @@
 
 #include "../CpuFeatures.h"
 #include "../EngineHash.h"
+#include "../LaneDigests.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +21,6 @@ struct TLaneKernel {
 };
 
 inline constexpr std::size_t LaneStateAlignment = 64;
-// The widest path has 16 lanes.
-inline constexpr std::size_t MaxLanes = 16;
 
 // What lane code needs to know of an algorithm besides its compression, as
 // its class has it: the chaining state and how a message is finished (the
@@ -45,10 +44,6 @@ struct TLaneAlgorithm {
                              : static_cast<const std::uint32_t*>(InitialValues)[word];
     }
 };
-
-// The multi-buffer form of hashClass, or null when it has none (or when a
-// single stream of it on this processor is faster than the lanes).
-const TLaneAlgorithm* FindLaneAlgorithm(const THashClass& hashClass);
 
 // The paths of each algorithm, best first; each ISA's kernels live in a file
 // compiled for it.

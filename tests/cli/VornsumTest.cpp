@@ -4,7 +4,6 @@
 #include "CpuFeatures.h"
 #include "HashCatalog.h"
 #include "Options.h"
-#include "hashes/SHA.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -765,12 +764,13 @@ TEST_F(VornsumTest, ListHelpAndVersionDescribeTheProgram) {
             << row.Name;
     EXPECT_NE(list.Out.find("\nMD5                16     64  portable\n"), std::string::npos)
         << list.Out;
-    EXPECT_NE(list.Out.find(
-                  std::string("\nSHA256             32     64  ")
-                      .append(THash_SHA256::ClassRef.CpuPath())
-                      .append(std::string(10 - std::strlen(THash_SHA256::ClassRef.CpuPath()), ' '))
-                      .append("SHA-256, SHA2-256\n")),
-              std::string::npos)
+    EXPECT_NE(
+        list.Out.find(std::string("\nSHA256             32     64  ")
+                          .append(FindHashAlgorithm("SHA256")->Class->CpuPath())
+                          .append(std::string(
+                              10 - std::strlen(FindHashAlgorithm("SHA256")->Class->CpuPath()), ' '))
+                          .append("SHA-256, SHA2-256\n")),
+        std::string::npos)
         << list.Out;
     EXPECT_NE(list.Out.find("WHIRLPOOL of RHash and OpenSSL is the final version of 2003"),
               std::string::npos)

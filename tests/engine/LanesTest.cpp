@@ -3,11 +3,12 @@
 // different block counts and inside blocks, with lanes refilled as messages
 // end, streams that deliver little per read, streams that fail alone, and
 // lanes that get no memory.
+#include "lanes/Lanes.h"
+#include "LaneDigests.h"
 #include "TestSupport.h"
 #include "hashes/MD4Family.h"
 #include "hashes/SHA.h"
 #include "hashes/SHA512.h"
-#include "lanes/LaneDigests.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,8 +3,7 @@
 // takes the next one. One thread; each lane reads its stream in chunks.
 #pragma once
 
-#include "../EngineHash.h"
-#include "Lanes.h"
+#include "EngineHash.h"
 
 #include <cstddef>
 #include <exception>
@@ -12,6 +11,20 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The widest multi-buffer path has 16 lanes.
+inline constexpr std::size_t MaxLanes = 16;
+
+// An algorithm's multi-buffer form; its insides are the engine's.
+struct TLaneAlgorithm;
+
+// The multi-buffer form of hashClass, or null when it has none (or when a
+// single stream of it on this processor is faster than the lanes).
+const TLaneAlgorithm* FindLaneAlgorithm(const THashClass& hashClass);
+// How many streams algorithm hashes side by side on this processor.
+std::size_t LaneCount(const TLaneAlgorithm& algorithm);
+// The class whose digests algorithm gives.
+const THashClass& LaneClass(const TLaneAlgorithm& algorithm);
 
 // The digest of one stream, or why it has none.
 struct TLaneDigest {
