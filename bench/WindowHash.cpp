@@ -12,7 +12,7 @@
 #include <exception>
 
 int main(int argc, char** argv) {
-    std::int32_t chunkSize = WindowStreamChunkSize;
+    std::int32_t chunkSize = DefaultReadSize;
     int arg = 1;
     if (argc == 5 && std::strcmp(argv[1], "--chunk") == 0) {
         chunkSize = std::atoi(argv[2]);

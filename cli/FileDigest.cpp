@@ -10,17 +10,11 @@
 #include <fcntl.h>
 #include <mutex>
 #include <new>
-#include <numeric>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace {
-
-// Large enough that the system call and the per-call work of each hash fade
-// away, small enough to stay in the second-level cache while every hash of a
-// multi-algorithm run reads it.
-constexpr std::size_t BaseChunkSize = 256 * 1024;
 
 // Each lane reads its own file; the chunks of all lanes together stay in the
 // second-level cache.
@@ -145,13 +139,6 @@ std::size_t LaneBatchLimit(const TLaneAlgorithm& algorithm) {
     return 16 * LaneCount(algorithm);
 }
 
-std::size_t ReadChunkSize(std::span<const THashClass* const> classes) {
-    std::size_t blocks = 1;
-    for (const THashClass* hashClass : classes)
-        blocks = std::lcm(blocks, static_cast<std::size_t>(std::max(hashClass->BlockSize, 1)));
-    return (BaseChunkSize + blocks - 1) / blocks * blocks;
-}
-
 std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
                                     IHashProgress* progress, unsigned threads) {
@@ -172,8 +159,8 @@ std::vector<std::string> DigestFile(const std::string& fileName,
             }
         }
         return CalcStreamDigests(classes, input, TStreamReadMode::ToEnd,
-                                 static_cast<std::int32_t>(ReadChunkSize(classes)),
-                                 &TFormat_HEX::ClassRef, progress, TStreamReading::AheadWherePays);
+                                 WholeBlocks(classes, DefaultReadSize), &TFormat_HEX::ClassRef,
+                                 progress, TStreamReading::AheadWherePays);
     } catch (const EReadError&) {
         throw EInputError::Shrank();
     } catch (const std::bad_alloc&) {

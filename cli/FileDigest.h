@@ -70,7 +70,3 @@ std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& file
 // per lane paid more for that than for hashing small files: 16 per lane
 // brought the cost per file below that of one open.
 std::size_t LaneBatchLimit(const TLaneAlgorithm& algorithm);
-
-// The bytes read per step for these classes: a few hundred KiB, a multiple of
-// every class's block size so that no block is split across reads.
-std::size_t ReadChunkSize(std::span<const THashClass* const> classes);

@@ -3,24 +3,19 @@
 #include "StreamDigests.h"
 
 #include <algorithm>
-#include <numeric>
 #include <pthread.h>
 
 std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& classes,
                                          const std::string& fileName, IHashProgress* progress,
                                          std::int32_t chunkSize) {
-    std::int32_t blocks = 1;
-    for (const THashClass* hashClass : classes)
-        blocks = std::lcm(blocks, hashClass->BlockSize);
-    const std::int32_t wholeBlocks = (std::max(chunkSize, 1) + blocks - 1) / blocks * blocks;
     TFileStream stream(fileName);
     // The system's own files (/proc, /sys) tell a size of 0 and still hold
     // bytes: such a file is read to its end. Any other file is read to the
     // size it had at open, so one that shrinks meanwhile fails.
     const TStreamReadMode mode =
         stream.Size() == 0 ? TStreamReadMode::ToEnd : TStreamReadMode::ExactSize;
-    return CalcStreamDigests(classes, stream, mode, wholeBlocks, &TFormat_HEX::ClassRef, progress,
-                             TStreamReading::AheadWherePays);
+    return CalcStreamDigests(classes, stream, mode, WholeBlocks(classes, chunkSize),
+                             &TFormat_HEX::ClassRef, progress, TStreamReading::AheadWherePays);
 }
 
 THashJob::THashJob(std::vector<const THashClass*> classes, std::string fileName,

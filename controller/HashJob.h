@@ -5,6 +5,7 @@
 #pragma once
 
 #include "EngineHash.h"
+#include "StreamDigests.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,10 +23,6 @@ public:
     const char* what() const noexcept override { return "Cancelled"; }
 };
 
-// The bytes the window's hashing reads per step: those vornsum reads, large
-// enough that the cost of each read and of each Calc call fades away.
-constexpr std::int32_t WindowStreamChunkSize = 256 * 1024;
-
 // The upper-case hexadecimal digest of fileName under each class, in their
 // order, from one read of the file, a large one read ahead on a thread of its
 // own (CalcStreamDigests): what each class's CalcFile gives, open and read
@@ -35,7 +32,7 @@ constexpr std::int32_t WindowStreamChunkSize = 256 * 1024;
 std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& classes,
                                          const std::string& fileName,
                                          IHashProgress* progress = nullptr,
-                                         std::int32_t chunkSize = WindowStreamChunkSize);
+                                         std::int32_t chunkSize = DefaultReadSize);
 
 class THashJob : private IHashProgress {
 public:
@@ -52,7 +49,7 @@ public:
 
     // Starts CalcFileDigests of fileName under classes at once.
     THashJob(std::vector<const THashClass*> classes, std::string fileName,
-             std::int32_t chunkSize = WindowStreamChunkSize);
+             std::int32_t chunkSize = DefaultReadSize);
     // A computation still running is cancelled; returns once the worker has ended.
     ~THashJob();
     THashJob(const THashJob&) = delete;

@@ -1,5 +1,7 @@
 #include "EngineHash.h"
 
+#include "StreamDigests.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -141,8 +143,8 @@ std::string THashClass::CalcStream(TStream& stream, std::int64_t size, const TFo
         } else {
             position = stream.Position();
         }
-        std::int64_t chunk = StreamChunkSize;
-        if (const std::int32_t r = StreamChunkSize % BlockSize; r > 0) chunk += BlockSize - r;
+        const THashClass* const self[] = {this};
+        const std::int64_t chunk = WholeBlocks(self, StreamChunkSize);
         chunkBuffer.Allocate(static_cast<std::size_t>(std::min(chunk, size)));
         range = {position, position + size};
         while (size > 0) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <numeric>
 #include <pthread.h>
 #include <sched.h>
 #include <stdexcept>
@@ -314,4 +315,11 @@ std::vector<std::string> CalcStreamDigests(std::span<const THashClass* const> cl
 
 bool ReadingAheadPays(std::int64_t readingNanoseconds, std::int64_t hashingNanoseconds) {
     return hashingNanoseconds >= 20 * readingNanoseconds;
+}
+
+std::int32_t WholeBlocks(std::span<const THashClass* const> classes, std::int32_t size) {
+    std::int32_t blocks = 1;
+    for (const THashClass* hashClass : classes)
+        blocks = std::lcm(blocks, std::max(hashClass->BlockSize, 1));
+    return (std::max(size, 1) + blocks - 1) / blocks * blocks;
 }

@@ -64,6 +64,16 @@ bool ReadingAheadPays(std::int64_t readingNanoseconds, std::int64_t hashingNanos
 // is allowed to this process.
 bool CanOverlapReading();
 
+// The bytes a program reads per step (the window's worker, vornsum): large
+// enough that the system call and the per-call work of each hash fade away,
+// small enough to stay in the second-level cache while every hash of a
+// multi-algorithm read takes it.
+inline constexpr std::int32_t DefaultReadSize = 256 * 1024;
+
+// size (at least 1) rounded up to a whole number of blocks of every class, so
+// that no block is split across reads.
+std::int32_t WholeBlocks(std::span<const THashClass* const> classes, std::int32_t size);
+
 // The digest under each of classes, in their order and in format (the raw
 // bytes without one), of the stream from its position, read once through a
 // buffer of at most chunkSize bytes (positive; a multiple of every class's
