@@ -31,7 +31,7 @@ std::size_t PageSize() {
 }
 
 void TChunkBuffer::Allocate(std::size_t size) {
-    auto* bytes = static_cast<char*>(::operator new(size, std::align_val_t{PageSize()}));
+    auto* bytes = static_cast<char*>(::operator new (size, std::align_val_t{PageSize()}));
     Release();
     FBytes = bytes;
     FSize = size;
@@ -40,7 +40,7 @@ void TChunkBuffer::Allocate(std::size_t size) {
 void TChunkBuffer::Release() noexcept {
     if (FBytes == nullptr) return;
     WipeBuffer(FBytes, static_cast<std::int32_t>(FFilled > 0 ? std::min(FFilled, FSize) : FSize));
-    ::operator delete(FBytes, std::align_val_t{PageSize()});
+    ::operator delete (FBytes, std::align_val_t{PageSize()});
     FBytes = nullptr;
     FSize = 0;
     FFilled = 0;
@@ -126,4 +126,36 @@ std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
     FPosition += read.Bytes;
     if (read.Error != 0) throw EReadError(read.Error);
     return read.Bytes;
+}
+
+TFileBytes ReadSmallFile(const std::string& path, std::size_t maxSize) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error) return {{}, name + ": " + error.message()};
+    if (!std::filesystem::is_regular_file(status)) return {{}, name + " is not a regular file"};
+    try {
+        // The stream refuses a FIFO that replaced the file since, without blocking on it.
+        TFileStream stream(path);
+        // Sized by the file, not the limit, and read on while it grows past its size.
+        std::string bytes;
+        std::size_t want =
+            std::min<std::size_t>(
+                static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0)), maxSize) +
+            1;
+        while (true) {
+            const std::size_t held = bytes.size();
+            bytes.resize(held + want);
+            const std::size_t got = static_cast<std::size_t>(
+                stream.Read(bytes.data() + held, static_cast<std::int64_t>(want)));
+            bytes.resize(held + got);
+            if (got < want || bytes.size() > maxSize) break;
+            want = std::min<std::size_t>(64 << 10, maxSize + 1 - bytes.size());
+        }
+        if (bytes.size() > maxSize)
+            return {{}, name + " is larger than " + std::to_string(maxSize >> 10) + " KiB", true};
+        return {std::move(bytes), {}};
+    } catch (const EStreamError& failure) {
+        return {{}, name + " cannot be read: " + failure.what()};
+    }
 }

@@ -125,3 +125,16 @@ private:
 
 // The absolute, lexically normalised form of a file name, as the open error shows it.
 std::string ExpandFileName(const std::string& fileName);
+
+// A file's bytes, or why they were not read.
+struct TFileBytes {
+    std::string Bytes;
+    std::string Error;     // empty when Bytes holds the whole file
+    bool TooLarge = false; // it holds more than was allowed
+};
+
+// The bytes of the regular file at path, when it has at most maxSize. The
+// file is opened without blocking, so a FIFO or a device is refused and
+// never waited on; it is read once, and the bytes returned are all that any
+// check and parse of it see.
+TFileBytes ReadSmallFile(const std::string& path, std::size_t maxSize);

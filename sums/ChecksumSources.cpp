@@ -90,24 +90,6 @@ std::vector<std::string_view> ClaimLines(std::string_view text) {
     return lines;
 }
 
-// The contents of a checksum file, or nothing when it is not a regular file
-// of at most maxSize bytes that can be read. The file stream opens without
-// blocking and refuses FIFOs and devices that have no size.
-std::optional<std::string> ReadChecksumFile(const std::string& path, std::size_t maxSize) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    try {
-        TFileStream stream(path);
-        std::string contents(maxSize + 1, '\0');
-        contents.resize(static_cast<std::size_t>(
-            stream.Read(contents.data(), static_cast<std::int64_t>(contents.size()))));
-        if (contents.size() > maxSize) return std::nullopt;
-        return contents;
-    } catch (const EStreamError&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 TPastedChecksum ReducePastedChecksum(std::string_view text, std::string_view fileName) {
@@ -206,15 +188,14 @@ TClaimsBeside FindClaimsBeside(const std::string& filePath) {
         }
         ++filesRead;
         const std::size_t maxSize = std::min(MaxChecksumFileSize, bytesLeft);
-        const std::optional<std::string> contents =
-            ReadChecksumFile(folder + "/" + file.Name, maxSize);
-        if (!contents) {
+        const TFileBytes contents = ReadSmallFile(folder + "/" + file.Name, maxSize);
+        if (!contents.Error.empty()) {
             // Too large for what is left, rather than for any checksum file.
-            if (maxSize < MaxChecksumFileSize) beside.Capped = true;
+            beside.Capped = beside.Capped || (contents.TooLarge && maxSize < MaxChecksumFileSize);
             continue;
         }
-        bytesLeft -= contents->size();
-        for (TSourcedChecksum& claim : ClaimsInChecksumFile(*contents, baseName, file.Name))
+        bytesLeft -= contents.Bytes.size();
+        for (TSourcedChecksum& claim : ClaimsInChecksumFile(contents.Bytes, baseName, file.Name))
             beside.Claims.push_back(std::move(claim));
     }
     return beside;
