@@ -230,6 +230,247 @@ TCheckMode::TSignatureStep TCheckMode::CheckSignature(const std::string& sumFile
     return step;
 }
 
+// One run of the check over one checksum file: its lines read, grouped by
+// file and handed to the jobs, and its summary.
+class TCheckMode::TCheckRun {
+public:
+    TCheckRun(TCheckMode& mode, const std::string& sumFile, std::string displayName, int handle);
+
+    // Checks every line and prints the results and the summary; true when
+    // every line checked out as the options ask.
+    bool Run();
+
+private:
+    // Hands the lines gathered so far to the jobs.
+    void FlushGroup();
+    void FlushLaneRun();
+    void FlushAll();
+    // Counts an improperly formatted line and, with -w, says which.
+    void ReportMisformatted(std::size_t lineNumber);
+    void OnLine(std::string_view text, bool tooLong, std::size_t lineNumber,
+                TChecksumLineRole role);
+    // The next bytes of the checksum file; none at its end or on an error.
+    std::string_view ReadChunk();
+    // The lines of a file read whole, a good clear-signed block's as gpgv verified them.
+    void CheckWholeText(const std::string& text, const TSignatureStep& signature);
+    // The lines of a file too large to hold, as they arrive.
+    void CheckStreamedText(std::string text);
+    bool Summarize();
+
+    TCheckMode& FMode;
+    const TOptions& FOptions;
+    const std::string FSumFile;
+    const std::string FDisplayName;
+    const int FHandle;
+    const bool FFromStdin;
+    // The algorithm the checksum file's name names, or null.
+    const THashAlgorithm* const FFileNamed;
+    // "improperly formatted SHA256 checksum line", as the *sum tools say it.
+    const std::string FMisformatted;
+
+    TCheckTally FTally;
+    TOrderedJobs<TCheckOutput> FJobs;
+    TCheckLineParser FParser{IsAlgorithmName};
+    // Consecutive lines for one file, checked in one read.
+    TCheckGroup FGroup;
+    // Files in a row checked under one algorithm with lanes share the lanes of a job.
+    std::vector<TCheckGroup> FLaneRun;
+    const TLaneAlgorithm* FLaneRunAlgorithm = nullptr;
+
+    TChunkBuffer FChunk;
+    int FReadError = 0;
+    bool FEnded = false;
+};
+
+namespace {
+
+// The algorithm the lines of a checksum file are under, as the *sum tools
+// name it in their complaints.
+std::string MisformattedLine(const TOptions& options, const THashAlgorithm* fileNamed) {
+    const THashAlgorithm* linesNamed = options.Algorithms.size() == 1 ? options.Algorithms[0]
+                                       : options.Algorithms.empty()   ? fileNamed
+                                                                      : nullptr;
+    return "improperly formatted " +
+           (linesNamed != nullptr ? std::string(linesNamed->Name) + " " : std::string()) +
+           "checksum line";
+}
+
+} // namespace
+
+TCheckMode::TCheckRun::TCheckRun(TCheckMode& mode, const std::string& sumFile,
+                                 std::string displayName, int handle)
+    : FMode(mode), FOptions(mode.FOptions), FSumFile(sumFile), FDisplayName(std::move(displayName)),
+      FHandle(handle), FFromStdin(sumFile == "-"),
+      FFileNamed(FFromStdin ? nullptr : AlgorithmOfChecksumFile(sumFile)),
+      FMisformatted(MisformattedLine(FOptions, FFileNamed)),
+      FJobs(mode.FConsole.MakeJobs<TCheckOutput>(FOptions.Jobs, [this](TCheckOutput& output) {
+          FMode.FConsole.Print(output);
+          FTally.Matched |= output.Matched > 0;
+          FTally.Mismatched += output.Mismatched;
+          FTally.Unreadable += output.Unreadable;
+      })) {
+    FChunk.Allocate(CheckFileChunkSize);
+}
+
+void TCheckMode::TCheckRun::FlushLaneRun() {
+    if (FLaneRun.size() == 1)
+        FJobs.Submit([&mode = FMode, group = std::move(FLaneRun.front())] {
+            return mode.CheckGroup(group);
+        });
+    else if (!FLaneRun.empty())
+        FJobs.Submit([&mode = FMode, groups = std::move(FLaneRun), lanes = FLaneRunAlgorithm] {
+            return mode.CheckGroupsInLanes(groups, *lanes);
+        });
+    FLaneRun.clear();
+}
+
+void TCheckMode::TCheckRun::FlushGroup() {
+    if (FGroup.Items.empty()) return;
+    const TLaneAlgorithm* lanes = nullptr;
+    const bool shared = SharedInputOf(FGroup.FileName).has_value();
+    if (const TCheckItem& item = FGroup.Items.front();
+        FOptions.Lanes && FGroup.Items.size() == 1 && !shared && item.Candidates.size() == 1)
+        lanes = FindLaneAlgorithm(*item.Candidates.front()->Class);
+    if (lanes != FLaneRunAlgorithm) FlushLaneRun();
+    if (lanes != nullptr) {
+        FLaneRunAlgorithm = lanes;
+        FLaneRun.push_back(std::move(FGroup));
+        if (FLaneRun.size() == LaneBatchLimit(*lanes)) FlushLaneRun();
+    } else {
+        // A stream that other lines may name too is read by this job
+        // alone, after the jobs before it, as when they run one at a time.
+        if (shared) FJobs.Drain();
+        FJobs.Submit([&mode = FMode, group = std::move(FGroup)] { return mode.CheckGroup(group); });
+        if (shared) FJobs.Drain();
+    }
+    FGroup = TCheckGroup{};
+}
+
+void TCheckMode::TCheckRun::FlushAll() {
+    FlushGroup();
+    FlushLaneRun();
+}
+
+void TCheckMode::TCheckRun::ReportMisformatted(std::size_t lineNumber) {
+    ++FTally.Misformatted;
+    if (FOptions.Verbosity != TVerbosity::Warn) return;
+    FlushAll();
+    TCheckOutput output;
+    output.Err(FDisplayName + ": " + std::to_string(lineNumber) + ": " + FMisformatted);
+    FJobs.SubmitResult(std::move(output));
+}
+
+void TCheckMode::TCheckRun::OnLine(std::string_view text, bool tooLong, std::size_t lineNumber,
+                                   TChecksumLineRole role) {
+    if (role == TChecksumLineRole::Armour) return;
+    if (tooLong) return ReportMisformatted(lineNumber);
+    // Text around a clear-signed block is no claim; only comments and
+    // empty lines there go unreported.
+    if (role == TChecksumLineRole::Outside) {
+        if (TCheckLineParser(IsAlgorithmName).Parse(text).Kind != TCheckLineKind::Ignored)
+            ReportMisformatted(lineNumber);
+        return;
+    }
+    const TCheckLine line = FParser.Parse(text);
+    if (line.Kind == TCheckLineKind::Ignored) return;
+    // A listed "-" cannot be read from the standard input that holds the list.
+    if (line.Kind == TCheckLineKind::Malformed || (FFromStdin && line.FileName == "-"))
+        return ReportMisformatted(lineNumber);
+    TCheckItem item = FMode.MakeItem(line, FFileNamed);
+    if (item.Candidates.empty()) return ReportMisformatted(lineNumber);
+    FTally.ProperlyFormatted = true;
+    // One read serves all lines of a file in a row, up to one per algorithm.
+    static const std::size_t maxGroupSize = CatalogRows(TCatalogScope::All).size();
+    if (FGroup.FileName != line.FileName || FGroup.Items.size() == maxGroupSize) FlushGroup();
+    FGroup.FileName = line.FileName;
+    FGroup.Items.push_back(std::move(item));
+}
+
+std::string_view TCheckMode::TCheckRun::ReadChunk() {
+    const TReadResult read =
+        ReadHandle(FHandle, FChunk.Data(), CheckFileChunkSize, TReadUntil::Any);
+    FReadError = read.Error;
+    FEnded = read.Bytes == 0;
+    return {FChunk.Data(), static_cast<std::size_t>(read.Bytes)};
+}
+
+void TCheckMode::TCheckRun::CheckWholeText(const std::string& text,
+                                           const TSignatureStep& signature) {
+    // Of a clear-signed file with a good signature, the text gpgv verified
+    // stands in for the block's lines; the lines around it are reported as ever.
+    bool verifiedTextRead = false;
+    for (const TChecksumFileLine& line : ChecksumFileLines(text)) {
+        if (!signature.SignedText || line.Role != TChecksumLineRole::Claim) {
+            OnLine(line.Text, false, line.Number, line.Role);
+        } else if (!std::exchange(verifiedTextRead, true)) {
+            for (const TChecksumFileLine& verified : ChecksumFileLines(*signature.SignedText))
+                OnLine(verified.Text, false, line.Number + verified.Number - 1, verified.Role);
+        }
+    }
+}
+
+void TCheckMode::TCheckRun::CheckStreamedText(std::string text) {
+    std::size_t lineNumber = 0;
+    auto onStreamedLine = [&](std::string_view line, bool tooLong) {
+        FTally.LateClearSignedBlock |= IsClearSignedMessageStart(line);
+        if (!FTally.LateClearSignedBlock)
+            OnLine(line, tooLong, ++lineNumber, TChecksumLineRole::Claim);
+    };
+    TLineSplitter splitter(MaxCheckLineLength);
+    splitter.Feed(text, onStreamedLine);
+    text = std::string();
+    while (!FEnded && !FTally.LateClearSignedBlock)
+        splitter.Feed(ReadChunk(), onStreamedLine);
+    splitter.Finish(onStreamedLine);
+}
+
+bool TCheckMode::TCheckRun::Run() {
+    std::string text;
+    while (!FEnded && text.size() <= MaxWholeChecksumFileSize)
+        text += ReadChunk();
+    TSignatureStep signature;
+    if (FReadError == 0) signature = FMode.CheckSignature(FSumFile, FDisplayName, text);
+    if (!signature.CheckLines) return false;
+    if (FEnded)
+        CheckWholeText(text, signature);
+    else
+        CheckStreamedText(std::move(text));
+    FlushAll();
+    FJobs.Drain();
+    FMode.FConsole.Progress().Clear();
+    return Summarize();
+}
+
+bool TCheckMode::TCheckRun::Summarize() {
+    TOutput summary;
+    if (FReadError != 0) {
+        summary.Err(FDisplayName + ": read error: " + std::strerror(FReadError));
+    } else if (FTally.LateClearSignedBlock) {
+        summary.Err(FDisplayName + ": a clear-signed block after the first " +
+                    std::to_string(MaxWholeChecksumFileSize >> 20) + " MiB is not checked");
+    } else if (!FTally.ProperlyFormatted) {
+        summary.Err(FDisplayName + ": no properly formatted checksum lines found");
+    } else if (FOptions.Verbosity != TVerbosity::Status) {
+        if (FTally.Misformatted > 0)
+            summary.Err("WARNING: " + Plural(FTally.Misformatted, "line is", "lines are") +
+                        " improperly formatted");
+        if (FTally.Unreadable > 0)
+            summary.Err("WARNING: " + Plural(FTally.Unreadable, "listed file", "listed files") +
+                        " could not be read");
+        if (FTally.Mismatched > 0)
+            summary.Err(
+                "WARNING: " + Plural(FTally.Mismatched, "computed checksum", "computed checksums") +
+                " did NOT match");
+        if (FOptions.IgnoreMissing && !FTally.Matched)
+            summary.Err(FDisplayName + ": no file was verified");
+    }
+    FMode.FConsole.Print(summary);
+    return FReadError == 0 && !FTally.LateClearSignedBlock && FTally.ProperlyFormatted &&
+           FTally.Unreadable == 0 && FTally.Mismatched == 0 &&
+           (!FOptions.Strict || FTally.Misformatted == 0) &&
+           (!FOptions.IgnoreMissing || FTally.Matched);
+}
+
 bool TCheckMode::CheckFile(const std::string& sumFile) {
     const bool fromStdin = sumFile == "-";
     const std::string displayName = QuoteName(fromStdin ? "standard input" : sumFile);
@@ -248,171 +489,5 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
             if (Owned) ::close(Handle);
         }
     } closer{handle, !fromStdin};
-
-    TCheckTally tally;
-    auto jobs = FConsole.MakeJobs<TCheckOutput>(FOptions.Jobs, [&](TCheckOutput& output) {
-        FConsole.Print(output);
-        tally.Matched |= output.Matched > 0;
-        tally.Mismatched += output.Mismatched;
-        tally.Unreadable += output.Unreadable;
-    });
-    const THashAlgorithm* fileNamed = fromStdin ? nullptr : AlgorithmOfChecksumFile(sumFile);
-    // The algorithm of the lines, as the *sum tools name it in their complaints.
-    const THashAlgorithm* linesNamed = FOptions.Algorithms.size() == 1 ? FOptions.Algorithms[0]
-                                       : FOptions.Algorithms.empty()   ? fileNamed
-                                                                       : nullptr;
-    const std::string algorithmWord =
-        linesNamed != nullptr ? std::string(linesNamed->Name) + " " : "";
-    const std::size_t maxGroupSize = CatalogRows(TCatalogScope::All).size();
-    TCheckGroup group;
-    // Files in a row checked under one algorithm with lanes share the lanes of a job.
-    std::vector<TCheckGroup> laneRun;
-    const TLaneAlgorithm* laneRunAlgorithm = nullptr;
-    auto flushLaneRun = [&] {
-        if (laneRun.size() == 1)
-            jobs.Submit([this, group = std::move(laneRun.front())] { return CheckGroup(group); });
-        else if (!laneRun.empty())
-            jobs.Submit([this, groups = std::move(laneRun), lanes = laneRunAlgorithm] {
-                return CheckGroupsInLanes(groups, *lanes);
-            });
-        laneRun.clear();
-    };
-    auto flushGroup = [&] {
-        if (group.Items.empty()) return;
-        const TLaneAlgorithm* lanes = nullptr;
-        const bool shared = SharedInputOf(group.FileName).has_value();
-        if (const TCheckItem& item = group.Items.front();
-            FOptions.Lanes && group.Items.size() == 1 && !shared && item.Candidates.size() == 1)
-            lanes = FindLaneAlgorithm(*item.Candidates.front()->Class);
-        if (lanes != laneRunAlgorithm) flushLaneRun();
-        if (lanes != nullptr) {
-            laneRunAlgorithm = lanes;
-            laneRun.push_back(std::move(group));
-            if (laneRun.size() == LaneBatchLimit(*lanes)) flushLaneRun();
-        } else if (shared) {
-            // A stream that other lines may name too is read by this job
-            // alone, after the jobs before it, as when they run one at a time.
-            jobs.Drain();
-            jobs.Submit([this, group = std::move(group)] { return CheckGroup(group); });
-            jobs.Drain();
-        } else {
-            jobs.Submit([this, group = std::move(group)] { return CheckGroup(group); });
-        }
-        group = TCheckGroup{};
-    };
-    auto flushAll = [&] {
-        flushGroup();
-        flushLaneRun();
-    };
-    auto reportLine = [&](int& count, std::size_t lineNumber, const std::string& what) {
-        ++count;
-        if (FOptions.Verbosity != TVerbosity::Warn) return;
-        flushAll();
-        TCheckOutput output;
-        output.Err(displayName + ": " + std::to_string(lineNumber) + ": " + what);
-        jobs.SubmitResult(std::move(output));
-    };
-
-    TCheckLineParser parser(IsAlgorithmName);
-    auto onLine = [&](std::string_view text, bool tooLong, std::size_t lineNumber,
-                      TChecksumLineRole role) {
-        if (role == TChecksumLineRole::Armour) return;
-        const std::string misformatted = "improperly formatted " + algorithmWord + "checksum line";
-        if (tooLong) return reportLine(tally.Misformatted, lineNumber, misformatted);
-        // Text around a clear-signed block is no claim; only comments and
-        // empty lines there go unreported.
-        if (role == TChecksumLineRole::Outside) {
-            if (TCheckLineParser(IsAlgorithmName).Parse(text).Kind != TCheckLineKind::Ignored)
-                reportLine(tally.Misformatted, lineNumber, misformatted);
-            return;
-        }
-        const TCheckLine line = parser.Parse(text);
-        if (line.Kind == TCheckLineKind::Ignored) return;
-        // A listed "-" cannot be read from the standard input that holds the list.
-        if (line.Kind == TCheckLineKind::Malformed || (fromStdin && line.FileName == "-"))
-            return reportLine(tally.Misformatted, lineNumber, misformatted);
-        TCheckItem item = MakeItem(line, fileNamed);
-        if (item.Candidates.empty())
-            return reportLine(tally.Misformatted, lineNumber, misformatted);
-        tally.ProperlyFormatted = true;
-        // One read serves all lines of a file in a row, up to one per algorithm.
-        if (group.FileName != line.FileName || group.Items.size() == maxGroupSize) flushGroup();
-        group.FileName = line.FileName;
-        group.Items.push_back(std::move(item));
-    };
-
-    TChunkBuffer chunk;
-    chunk.Allocate(CheckFileChunkSize);
-    int readError = 0;
-    bool ended = false;
-    auto readChunk = [&]() -> std::string_view {
-        const TReadResult read =
-            ReadHandle(handle, chunk.Data(), CheckFileChunkSize, TReadUntil::Any);
-        readError = read.Error;
-        ended = read.Bytes == 0;
-        return {chunk.Data(), static_cast<std::size_t>(read.Bytes)};
-    };
-    std::string text;
-    while (!ended && text.size() <= MaxWholeChecksumFileSize)
-        text += readChunk();
-    TSignatureStep signature;
-    if (readError == 0) signature = CheckSignature(sumFile, displayName, text);
-    if (!signature.CheckLines) return false;
-    if (ended) {
-        // Of a clear-signed file with a good signature, the text gpgv verified
-        // stands in for the block's lines; the lines around it are reported as ever.
-        bool verifiedTextRead = false;
-        for (const TChecksumFileLine& line : ChecksumFileLines(text)) {
-            if (!signature.SignedText || line.Role != TChecksumLineRole::Claim) {
-                onLine(line.Text, false, line.Number, line.Role);
-            } else if (!std::exchange(verifiedTextRead, true)) {
-                for (const TChecksumFileLine& verified : ChecksumFileLines(*signature.SignedText))
-                    onLine(verified.Text, false, line.Number + verified.Number - 1, verified.Role);
-            }
-        }
-    } else {
-        std::size_t lineNumber = 0;
-        auto onStreamedLine = [&](std::string_view line, bool tooLong) {
-            tally.LateClearSignedBlock |= IsClearSignedMessageStart(line);
-            if (!tally.LateClearSignedBlock)
-                onLine(line, tooLong, ++lineNumber, TChecksumLineRole::Claim);
-        };
-        TLineSplitter splitter(MaxCheckLineLength);
-        splitter.Feed(text, onStreamedLine);
-        text = std::string();
-        while (!ended && !tally.LateClearSignedBlock)
-            splitter.Feed(readChunk(), onStreamedLine);
-        splitter.Finish(onStreamedLine);
-    }
-    flushAll();
-    jobs.Drain();
-    FConsole.Progress().Clear();
-
-    TOutput summary;
-    if (readError != 0) {
-        summary.Err(displayName + ": read error: " + std::strerror(readError));
-    } else if (tally.LateClearSignedBlock) {
-        summary.Err(displayName + ": a clear-signed block after the first " +
-                    std::to_string(MaxWholeChecksumFileSize >> 20) + " MiB is not checked");
-    } else if (!tally.ProperlyFormatted) {
-        summary.Err(displayName + ": no properly formatted checksum lines found");
-    } else if (FOptions.Verbosity != TVerbosity::Status) {
-        if (tally.Misformatted > 0)
-            summary.Err("WARNING: " + Plural(tally.Misformatted, "line is", "lines are") +
-                        " improperly formatted");
-        if (tally.Unreadable > 0)
-            summary.Err("WARNING: " + Plural(tally.Unreadable, "listed file", "listed files") +
-                        " could not be read");
-        if (tally.Mismatched > 0)
-            summary.Err(
-                "WARNING: " + Plural(tally.Mismatched, "computed checksum", "computed checksums") +
-                " did NOT match");
-        if (FOptions.IgnoreMissing && !tally.Matched)
-            summary.Err(displayName + ": no file was verified");
-    }
-    FConsole.Print(summary);
-    return readError == 0 && !tally.LateClearSignedBlock && tally.ProperlyFormatted &&
-           tally.Unreadable == 0 && tally.Mismatched == 0 &&
-           (!FOptions.Strict || tally.Misformatted == 0) &&
-           (!FOptions.IgnoreMissing || tally.Matched);
+    return TCheckRun(*this, sumFile, displayName, handle).Run();
 }

@@ -36,6 +36,7 @@ private:
         std::vector<TCheckItem> Items;
     };
     struct TCheckOutput;
+    class TCheckRun;
 
     TCheckOutput CheckGroup(const TCheckGroup& group);
     // Groups of one line each under one algorithm with lanes, hashed side by side.
