@@ -326,8 +326,14 @@ void TCheckMode::TCheckRun::FlushLaneRun() {
 
 void TCheckMode::TCheckRun::FlushGroup() {
     if (FGroup.Items.empty()) return;
+    const TInputName input = ExamineInputName(FGroup.FileName);
+    // A missing file to be ignored needs no job: nothing is said of it.
+    if (FOptions.IgnoreMissing && input.Missing) {
+        FGroup = TCheckGroup{};
+        return;
+    }
     const TLaneAlgorithm* lanes = nullptr;
-    const bool shared = SharedInputOf(FGroup.FileName).has_value();
+    const bool shared = input.Shared.has_value();
     if (const TCheckItem& item = FGroup.Items.front();
         FOptions.Lanes && FGroup.Items.size() == 1 && !shared && item.Candidates.size() == 1)
         lanes = FindLaneAlgorithm(*item.Candidates.front()->Class);

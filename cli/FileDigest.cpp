@@ -44,7 +44,8 @@ public:
         if (S_ISDIR(status.st_mode)) Fail(EISDIR);
         if (S_ISREG(status.st_mode)) {
             FSize = status.st_size;
-            ::posix_fadvise(FHandle, 0, 0, POSIX_FADV_SEQUENTIAL);
+            // A file that one read takes whole gains nothing from the advice.
+            if (FSize > DefaultReadSize) ::posix_fadvise(FHandle, 0, 0, POSIX_FADV_SEQUENTIAL);
         }
     }
     ~TInputStream() override { Close(); }
@@ -57,11 +58,16 @@ public:
     // Counted from where reading began.
     std::int64_t Position() override { return FPosition; }
     void SetPosition(std::int64_t) override { throw EInputError(ESPIPE); }
-    // Fills buffer as far as the input allows.
+    // Fills buffer as far as the input allows. Once the input has ended
+    // (a read brought nothing), it stays ended without asking the system
+    // again: the readers ask once more after a short read, and for each of
+    // many small files that read cost as much as the one that brought it.
     std::int64_t Read(void* buffer, std::int64_t count) override {
+        if (FEnded) return 0;
         const TReadResult read = ReadHandle(FHandle, buffer, count);
         FPosition += read.Bytes;
         if (read.Error != 0) throw EInputError(read.Error);
+        FEnded = read.Bytes < count;
         return read.Bytes;
     }
 
@@ -80,6 +86,7 @@ private:
     bool FOwned = false;
     std::int64_t FSize = -1;
     std::int64_t FPosition = 0;
+    bool FEnded = false;
 };
 
 // An input on the progress line while it is open, reporting before every read.
@@ -123,16 +130,20 @@ EInputError EInputError::Shrank() {
 }
 
 std::optional<TSharedInput> SharedInputOf(const std::string& fileName) {
+    return ExamineInputName(fileName).Shared;
+}
+
+TInputName ExamineInputName(const std::string& fileName) {
     struct stat status {};
     if (fileName == "-") {
         // Standard input that cannot be examined is still one stream.
-        if (::fstat(STDIN_FILENO, &status) != 0) return TSharedInput{};
-        return TSharedInput{status.st_dev, status.st_ino};
+        if (::fstat(STDIN_FILENO, &status) != 0) return {.Shared = TSharedInput{}};
+        return {.Shared = TSharedInput{status.st_dev, status.st_ino}};
     }
-    if (::stat(fileName.c_str(), &status) != 0 || S_ISREG(status.st_mode) ||
-        S_ISDIR(status.st_mode))
-        return std::nullopt;
-    return TSharedInput{status.st_dev, status.st_ino};
+    if (::stat(fileName.c_str(), &status) != 0)
+        return {.Missing = errno == ENOENT, .Shared = std::nullopt};
+    if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return {};
+    return {.Shared = TSharedInput{status.st_dev, status.st_ino}};
 }
 
 std::size_t LaneBatchLimit(const TLaneAlgorithm& algorithm) {

@@ -43,6 +43,15 @@ struct TSharedInput {
 };
 std::optional<TSharedInput> SharedInputOf(const std::string& fileName);
 
+// What one look at an input's name, before any open, tells of it.
+struct TInputName {
+    // Nothing has that name (ENOENT): its open would fail so. Never for "-".
+    bool Missing = false;
+    // As SharedInputOf.
+    std::optional<TSharedInput> Shared;
+};
+TInputName ExamineInputName(const std::string& fileName);
+
 // The upper-case hexadecimal digest of fileName ("-" for standard input)
 // under each class, in the order of classes, from a single read to its end
 // (CalcStreamDigests). A directory is refused. Progress, when given,
