@@ -333,6 +333,13 @@ TEST_F(VornsumTest, ChecksLikeMd5sumWithEveryReportingOption) {
     WriteAll(Files() / "reversed.md5", Md5Hello + " a\n" + Md5X + " b b\n" + Md5Hello + "  a\n");
     WriteAll(Files() / "missing.md5", Md5Hello + "  missing\n");
     WriteAll(Files() / "only-good.md5", Shell("md5sum a 'b b'").Out);
+    // Missing files among files in a row that the lanes take together; a
+    // link to nothing is missing too, a name under a file is not.
+    std::filesystem::create_symlink("nowhere", Files() / "dangling");
+    WriteAll(Files() / "scattered.md5",
+             Shell("md5sum a 'b b' empty").Out + Md5Hello + "  missing\n" + Md5Hello +
+                 "  dangling\n" + Shell("md5sum empty a").Out + Md5Hello + "  a/under\n" +
+                 Md5Hello + "  missing\n" + corrupted + "  a\n" + Md5Hello + "  dir\n");
     std::string garbage;
     for (unsigned i = 0, x = 12345; i < 3000; ++i, x = x * 1103515245 + 12345)
         garbage += static_cast<char>(x >> 16);
@@ -340,7 +347,8 @@ TEST_F(VornsumTest, ChecksLikeMd5sumWithEveryReportingOption) {
 
     const std::vector<std::string> sumFiles = {"gnu.md5",       "tag.md5",     "reversed.md5",
                                                "missing.md5",   "garbage.md5", "only-good.md5",
-                                               "a missing.md5", "< gnu.md5",   "- < tag.md5"};
+                                               "a missing.md5", "< gnu.md5",   "- < tag.md5",
+                                               "scattered.md5"};
     const std::vector<std::string> options = {"",
                                               "--warn",
                                               "--quiet",
