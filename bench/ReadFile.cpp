@@ -6,7 +6,10 @@
 //       thread of its own ahead of the hashing, or ahead where it pays (as
 //       vornsum and the window read), through chunks of CHUNK bytes; with
 //       ALGORITHM (a vornsum name) the chunks are hashed too, and the digest
-//       is printed.
+//       is printed;
+//   vorn_readfile map FILE
+//       the file mapped (MAP_POPULATE) and a byte of every page read, as a
+//       reader that hashed the map would touch it.
 #include "HashCatalog.h"
 #include "StreamDigests.h"
 
@@ -19,6 +22,8 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,7 +31,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: vorn_readfile loop CHUNK OFFSET FILE\n"
-                         "       vorn_readfile inline|ahead|pays CHUNK FILE [ALGORITHM]\n");
+                         "       vorn_readfile inline|ahead|pays CHUNK FILE [ALGORITHM]\n"
+                         "       vorn_readfile map FILE\n");
     return 2;
 }
 
@@ -48,9 +54,37 @@ long long ReadLoop(const char* fileName, std::size_t chunk, std::size_t offset) 
     return total;
 }
 
+// The bytes of the file's pages, mapped and touched once each.
+long long ReadMapped(const char* fileName) {
+    const int handle = ::open(fileName, O_RDONLY);
+    if (handle < 0) throw std::runtime_error(std::strerror(errno));
+    struct stat status {};
+    if (::fstat(handle, &status) != 0) throw std::runtime_error(std::strerror(errno));
+    const auto size = static_cast<std::size_t>(status.st_size);
+    void* map = size == 0 ? nullptr
+                          : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, handle, 0);
+    ::close(handle);
+    if (map == MAP_FAILED) throw std::runtime_error(std::strerror(errno));
+    const volatile char* bytes = static_cast<const char*>(map);
+    long long sum = 0;
+    for (std::size_t at = 0; at < size; at += PageSize())
+        sum += bytes[at];
+    if (map != nullptr) ::munmap(map, size);
+    return sum;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "map") == 0) {
+        try {
+            std::printf("page sum %lld\n", ReadMapped(argv[2]));
+            return 0;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+    }
     if (argc < 4) return Usage();
     const std::string mode = argv[1];
     const auto chunk = static_cast<std::size_t>(std::atoll(argv[2]));

@@ -2,7 +2,7 @@
 # Times reading one cached file, apart from hashing and with it:
 #  (a) reading alone: dd, a plain read loop into a buffer at a page boundary
 #      and 16, 64 bytes past one, per chunk size, and the engine's reading
-#      inline and read ahead;
+#      inline and read ahead, and the file mapped with every page touched;
 #  (b) reading and hashing, per algorithm, inline and read ahead, each pinned
 #      to one core and free to use all: the best wall time and the mean CPU
 #      time (user + system), with read ahead's share of inline's.
@@ -42,6 +42,9 @@ for chunk in 8192 65536 262144 1048576 4194304; do
         "$chunk" "${row[0]/ //}" "${row[1]/ //}" "${row[2]/ //}" "${row[3]/ //}" \
         "${row[4]/ //}" "${row[5]/ //}"
 done
+
+mapfile -t row < <(times "$pin $reader map $file")
+echo "  mapped (MAP_POPULATE), a byte of every page read: ${row[0]/ //}"
 
 echo "(b) reading and hashing in 256 KiB chunks (wall s / CPU s; ahead ÷ inline)"
 for algorithm in "${algorithms[@]}"; do
