@@ -34,7 +34,7 @@ std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& c
                                          IHashProgress* progress = nullptr,
                                          std::int32_t chunkSize = DefaultReadSize);
 
-class THashJob : private IHashProgress {
+class THashJob final : private IHashProgress {
 public:
     using TClock = std::chrono::steady_clock;
 
