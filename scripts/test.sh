@@ -55,7 +55,8 @@ cmake --build build-tsan -j "$jobs" --target engine_tests controller_tests
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORN_SANITIZE=ON -DVORN_ENGINE_ONLY=ON >/dev/null
 cmake --build build-sanitize -j "$jobs" --target engine_tests controller_tests appversion_tests
-(cd build-sanitize && ctest --output-on-failure -j "$jobs" -E '_NOT_BUILT$')
+# The signature checks need vornsum and gpgv, and stay with the full builds.
+(cd build-sanitize && ctest --output-on-failure -j "$jobs" -E '_NOT_BUILT$|^signatures_tests$')
 
 # Other Debian architectures: arm64 on an emulated processor with every
 # extension (its ARMv8 SHA paths must be the ones chosen), big-endian s390x,
