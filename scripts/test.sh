@@ -67,6 +67,12 @@ for target in aarch64 s390x i686; do
         -DVORN_ENGINE_ONLY=ON -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$target-linux-gnu.cmake" \
         -DVORN_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
     cmake --build "build-$target" -j "$jobs" --target engine_tests cli_tests vornsum
+    # i386 programs run on the kernel's own 32-bit support, which some x86-64
+    # kernels are built without: there the build alone is checked.
+    if [[ $target == i686 ]] && ! /usr/i686-linux-gnu/lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+        echo "This kernel runs no 32-bit programs: the i686 build is built, not run"
+        continue
+    fi
     expected_level=()
     [[ $target == aarch64 ]] && expected_level=(VORN_TEST_EXPECT_CPU_LEVEL=armv8)
     (cd "build-$target" && env "${expected_level[@]}" ctest --output-on-failure -j "$jobs" \
