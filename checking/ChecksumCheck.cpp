@@ -1,83 +1,41 @@
-#include "CheckMode.h"
+#include "ChecksumCheck.h"
 
 #include "ChecksumFiles.h"
+#include "ChecksumSignature.h"
 #include "FileDigest.h"
+#include "FileStream.h"
+#include "OrderedJobs.h"
 #include "TextRules.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
-// A checksum file is read whole up to this size before any line is checked,
-// so that a clear-signed block in it decides which of its lines are claims.
-// Publishers' files are a few KiB.
-constexpr std::size_t MaxWholeChecksumFileSize = 16 << 20;
-// A larger file is read line by line, and may hold no clear-signed block. No
-// checksum line is longer than this: a file name has at most 4096 bytes,
-// twice that escaped, and the longest checksum 128 digits. Longer lines are
-// skipped without being kept in memory.
+// No checksum line is longer than this: a file name has at most 4096 bytes,
+// twice that escaped, and the longest checksum 128 digits. Longer lines of a
+// file read line by line are skipped without being kept in memory.
 constexpr std::size_t MaxCheckLineLength = 64 * 1024;
 constexpr std::size_t CheckFileChunkSize = 64 * 1024;
 
-// The tallies of one checksum file.
-struct TCheckTally {
-    int Misformatted = 0;
-    int Unreadable = 0;
-    int Mismatched = 0;
-    bool Matched = false;
-    bool ProperlyFormatted = false;
-    // A clear-signed block began past MaxWholeChecksumFileSize: not checked.
-    bool LateClearSignedBlock = false;
-};
-
-std::string Plural(int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// The report of a signature's outcome, after "vornsum: SUMFILE: ".
-std::string SignatureReport(const TSignatureOutcome& outcome) {
-    const std::string key = outcome.Signer.empty()
-                                ? GroupedFingerprint(outcome.Fingerprint)
-                                : outcome.Signer + ", " + GroupedFingerprint(outcome.Fingerprint);
-    switch (outcome.Verdict) {
-    case TSignatureVerdict::Good:
-        return "good signature by " + key;
-    case TSignatureVerdict::Bad:
-        return "BAD signature (" + outcome.SignatureFile + "): " + outcome.Reason +
-               "; no line is checked";
-    case TSignatureVerdict::UnknownKey:
-        return "signed by key " + GroupedFingerprint(outcome.Fingerprint) +
-               (outcome.Publisher.empty() ? "" : " (" + outcome.Publisher + ")") +
-               ", which this computer does not have: add the publisher's key (--keyring FILE) "
-               "to check it";
-    case TSignatureVerdict::NoSignature:
-        return "not signed: " + outcome.Reason;
-    case TSignatureVerdict::Error:
-        return "signature not checked: " + outcome.Reason;
-    default:
-        return "the signature by " + key + " does not count: " + outcome.Reason;
-    }
-}
-
 } // namespace
 
-// What a job of the check mode found, besides its text.
-struct TCheckMode::TCheckOutput : TOutput {
-    int Matched = 0;
-    int Mismatched = 0;
-    int Unreadable = 0;
-};
+bool TCheckSummary::Passed(bool strict) const {
+    return OpenError == 0 && ReadError == 0 && !SignatureRefused && !LateClearSignedBlock &&
+           Verified > 0 && Mismatched == 0 && Unreadable == 0 && (!strict || Misformatted == 0);
+}
 
-TCheckMode::TCheckItem TCheckMode::MakeItem(const TCheckLine& line,
-                                            const THashAlgorithm* fileNamed) const {
+TChecksumCheck::TCheckItem TChecksumCheck::MakeItem(const TCheckLine& line,
+                                                    std::size_t lineNumber,
+                                                    const THashAlgorithm* fileNamed) const {
     TCheckItem item;
+    item.LineNumber = lineNumber;
     item.Hex = line.Hex;
     const std::size_t digits = line.Hex.size();
+    const std::vector<const THashAlgorithm*>& chosen = FSettings.Algorithms;
     if (!line.Tag.empty()) {
         item.Candidates.push_back(FindHashAlgorithm(line.Tag));
         // Other tools' WHIRLPOOL is the final version of 2003; ours of that
@@ -88,21 +46,20 @@ TCheckMode::TCheckItem TCheckMode::MakeItem(const TCheckLine& line,
         std::erase_if(item.Candidates, [&](const THashAlgorithm* algorithm) {
             return HexDigits(*algorithm) != digits;
         });
-        // With -a, a line that names another algorithm is not one to check;
-        // without it, neither is one in a file named for another algorithm.
-        if (!FOptions.Algorithms.empty()) {
-            const std::vector<const THashAlgorithm*> chosen =
-                ChosenAlgorithmsOfLength(FOptions, digits);
+        // With chosen algorithms, a line that names another is not one to
+        // check; without them, neither is one in a file named for another.
+        if (!chosen.empty()) {
+            const std::vector<const THashAlgorithm*> rows = NamedAlgorithmsOfLength(chosen, digits);
             std::erase_if(item.Candidates, [&](const THashAlgorithm* algorithm) {
-                return std::ranges::find(chosen, algorithm) == chosen.end();
+                return std::ranges::find(rows, algorithm) == rows.end();
             });
         } else if (fileNamed != nullptr) {
             const THashAlgorithm* named = NamedAlgorithmOfLength(*fileNamed, digits);
             std::erase_if(item.Candidates,
                           [&](const THashAlgorithm* algorithm) { return algorithm != named; });
         }
-    } else if (!FOptions.Algorithms.empty()) {
-        item.Candidates = ChosenAlgorithmsOfLength(FOptions, digits);
+    } else if (!chosen.empty()) {
+        item.Candidates = NamedAlgorithmsOfLength(chosen, digits);
     } else if (fileNamed != nullptr) {
         // A line of another length is not of the file's algorithm.
         if (const THashAlgorithm* named = NamedAlgorithmOfLength(*fileNamed, digits))
@@ -114,13 +71,30 @@ TCheckMode::TCheckItem TCheckMode::MakeItem(const TCheckLine& line,
     return item;
 }
 
-bool TCheckMode::IgnoredAsMissing(const std::exception& error) const {
-    const auto* inputError = dynamic_cast<const EInputError*>(&error);
-    return FOptions.IgnoreMissing && inputError != nullptr && inputError->Error() == ENOENT;
+TCheckedLine TChecksumCheck::LineOf(const std::string& fileName, const TCheckItem& item,
+                                    TLineOutcome outcome) {
+    TCheckedLine line;
+    line.LineNumber = item.LineNumber;
+    line.FileName = fileName;
+    line.Hex = item.Hex;
+    line.Candidates = item.Candidates;
+    line.Guessed = item.Guessed;
+    line.Outcome = outcome;
+    return line;
 }
 
-TCheckMode::TCheckOutput TCheckMode::CheckGroup(const TCheckGroup& group) {
-    TCheckOutput output;
+TCheckedLine TChecksumCheck::UnreadLine(const std::string& fileName, const TCheckItem& item,
+                                        const std::exception& error) const {
+    const auto* inputError = dynamic_cast<const EInputError*>(&error);
+    if (FSettings.IgnoreMissing && inputError != nullptr && inputError->Error() == ENOENT)
+        return LineOf(fileName, item, TLineOutcome::Missing);
+    TCheckedLine line = LineOf(fileName, item, TLineOutcome::Unreadable);
+    line.Error = error.what();
+    return line;
+}
+
+TChecksumCheck::TJobResult TChecksumCheck::CheckGroup(const TCheckGroup& group) {
+    TJobResult result;
     const std::string& fileName = group.FileName;
     // Every candidate of every line in one read: a pipe or a FIFO has no second.
     std::vector<const THashAlgorithm*> algorithms;
@@ -130,13 +104,13 @@ TCheckMode::TCheckOutput TCheckMode::CheckGroup(const TCheckGroup& group) {
                 algorithms.push_back(algorithm);
     std::vector<std::string> digests;
     try {
-        TProgressLine::TTicket ticket(FConsole.Progress(), fileName);
+        TReadProgress::TTicket ticket(FReads, fileName);
         digests = DigestFile(fileName, ClassesOf(algorithms), ticket.Receiver());
     } catch (const std::exception& error) {
-        if (IgnoredAsMissing(error)) return output;
-        for (std::size_t i = 0; i < group.Items.size(); ++i)
-            AddUnreadable(output, fileName, error.what());
-        return output;
+        // Each line fails on its own, as if the file had been opened for each.
+        for (const TCheckItem& item : group.Items)
+            result.Lines.push_back(UnreadLine(fileName, item, error));
+        return result;
     }
     for (const TCheckItem& item : group.Items) {
         const auto match =
@@ -144,108 +118,71 @@ TCheckMode::TCheckOutput TCheckMode::CheckGroup(const TCheckGroup& group) {
                 const auto at = std::ranges::find(algorithms, algorithm) - algorithms.begin();
                 return SameHex(digests[static_cast<std::size_t>(at)], item.Hex);
             });
-        AddResult(output, fileName, item, match != item.Candidates.end() ? *match : nullptr);
+        TCheckedLine& line = result.Lines.emplace_back(LineOf(
+            fileName, item,
+            match != item.Candidates.end() ? TLineOutcome::Verified : TLineOutcome::Mismatched));
+        if (match != item.Candidates.end()) line.Match = *match;
     }
-    return output;
+    return result;
 }
 
-TCheckMode::TCheckOutput TCheckMode::CheckGroupsInLanes(const std::vector<TCheckGroup>& groups,
-                                                        const TLaneAlgorithm& lanes) {
-    TCheckOutput output;
+TChecksumCheck::TJobResult TChecksumCheck::CheckGroupsInLanes(
+    const std::vector<TCheckGroup>& groups, const TLaneAlgorithm& lanes) {
+    TJobResult result;
     std::vector<std::string> fileNames;
     for (const TCheckGroup& group : groups)
         fileNames.push_back(group.FileName);
-    const std::vector<TLaneDigest> digests =
-        DigestFilesInLanes(fileNames, lanes, FConsole.Progress());
+    const std::vector<TLaneDigest> digests = DigestFilesInLanes(fileNames, lanes, FReads);
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const TCheckItem& item = groups[i].Items.front();
         try {
             if (digests[i].Error) std::rethrow_exception(digests[i].Error);
-            const THashAlgorithm* algorithm = item.Candidates.front();
-            AddResult(output, fileNames[i], item,
-                      SameHex(digests[i].Digest, item.Hex) ? algorithm : nullptr);
+            const bool match = SameHex(digests[i].Digest, item.Hex);
+            TCheckedLine& line = result.Lines.emplace_back(LineOf(
+                fileNames[i], item, match ? TLineOutcome::Verified : TLineOutcome::Mismatched));
+            if (match) line.Match = item.Candidates.front();
         } catch (const std::exception& error) {
-            if (IgnoredAsMissing(error)) continue;
-            AddUnreadable(output, fileNames[i], error.what());
+            result.Lines.push_back(UnreadLine(fileNames[i], item, error));
         }
     }
-    return output;
+    return result;
 }
 
-void TCheckMode::AddResult(TCheckOutput& output, const std::string& fileName,
-                           const TCheckItem& item, const THashAlgorithm* match) const {
-    ++(match != nullptr ? output.Matched : output.Mismatched);
-    if (FOptions.Verbosity == TVerbosity::Status ||
-        (match != nullptr && FOptions.Verbosity == TVerbosity::Quiet))
-        return;
-    std::string result = match == nullptr ? "FAILED" : "OK";
-    if (match != nullptr && (item.Guessed || item.Candidates.size() > 1))
-        result += std::string(" (") + match->Name + ")";
-    output.Out(FormatResultLine(fileName, result));
-    if (match == nullptr && item.Guessed)
-        if (const std::string hint =
-                OtherAlgorithmsHint(item.Candidates, item.Hex.size(),
-                                    {"name it with -a to try it", "name one with -a to try it"});
-            !hint.empty())
-            output.Err(QuoteName(fileName) + ": " + hint);
-}
-
-void TCheckMode::AddUnreadable(TCheckOutput& output, const std::string& fileName,
-                               const std::string& error) const {
-    // Each line fails on its own, as if the file had been opened for each.
-    ++output.Unreadable;
-    output.Err(QuoteName(fileName) + ": " + error);
-    if (FOptions.Verbosity != TVerbosity::Status)
-        output.Out(FormatResultLine(fileName, "FAILED open or read"));
-}
-
-TCheckMode::TSignatureStep TCheckMode::CheckSignature(const std::string& sumFile,
-                                                      const std::string& displayName,
-                                                      const std::string& text) const {
+TChecksumCheck::TSignatureStep TChecksumCheck::CheckSignature(const std::string& sumFile,
+                                                              const std::string& text) {
     TSignatureStep step;
     TSignatureOutcome outcome;
     if (sumFile == "-") {
         outcome.Reason = "the signature of standard input is not checked";
     } else {
         TSignatureSettings settings = InstalledSignatureSettings(InstalledDataFolder());
-        settings.UserKeyrings = FOptions.Keyrings;
+        settings.UserKeyrings = FSettings.Keyrings;
         TCheckedChecksumFile checked = CheckChecksumFileBytes(sumFile, text, settings);
         outcome = checked.Signature;
         if (checked.ClearSigned && outcome.Verdict == TSignatureVerdict::Good)
             step.SignedText = std::move(checked.SignedText);
     }
-    const bool good = outcome.Verdict == TSignatureVerdict::Good;
-    step.CheckLines =
-        outcome.Verdict != TSignatureVerdict::Bad && (good || !FOptions.RequireSignature);
-    // An unsigned file is reported only when a signature was required.
-    const bool report = outcome.Verdict != TSignatureVerdict::NoSignature || !step.CheckLines;
-    if (report && FOptions.Verbosity != TVerbosity::Status) {
-        TOutput output;
-        output.Err(displayName + ": " + SignatureReport(outcome));
-        if (!step.CheckLines && outcome.Verdict != TSignatureVerdict::Bad)
-            output.Err(displayName + ": no line is checked without a good signature "
-                                     "(--require-signature)");
-        FConsole.Print(output);
-    }
+    step.CheckLines = outcome.Verdict != TSignatureVerdict::Bad &&
+                      (outcome.Verdict == TSignatureVerdict::Good || !FSettings.RequireSignature);
+    FListener.SignatureChecked(outcome, step.CheckLines);
     return step;
 }
 
-// One run of the check over one checksum file: its lines read, grouped by
-// file and handed to the jobs, and its summary.
-class TCheckMode::TCheckRun {
+// One run of the check over one open checksum file: its lines read, grouped
+// by file and handed to the jobs, and its tally.
+class TChecksumCheck::TRun {
 public:
-    TCheckRun(TCheckMode& mode, const std::string& sumFile, std::string displayName, int handle);
+    TRun(TChecksumCheck& check, const std::string& sumFile, int handle);
 
-    // Checks every line and prints the results and the summary; true when
-    // every line checked out as the options ask.
-    bool Run();
+    TCheckSummary Run();
 
 private:
     // Hands the lines gathered so far to the jobs.
     void FlushGroup();
     void FlushLaneRun();
     void FlushAll();
-    // Counts an improperly formatted line and, with -w, says which.
+    // Counts an improperly formatted line, and hands it to the listener in
+    // its turn when the settings ask.
     void ReportMisformatted(std::size_t lineNumber);
     void OnLine(std::string_view text, bool tooLong, std::size_t lineNumber,
                 TChecksumLineRole role);
@@ -255,21 +192,17 @@ private:
     void CheckWholeText(const std::string& text, const TSignatureStep& signature);
     // The lines of a file too large to hold, as they arrive.
     void CheckStreamedText(std::string text);
-    bool Summarize();
 
-    TCheckMode& FMode;
-    const TOptions& FOptions;
+    TChecksumCheck& FCheck;
+    const TCheckSettings& FSettings;
     const std::string FSumFile;
-    const std::string FDisplayName;
     const int FHandle;
     const bool FFromStdin;
     // The algorithm the checksum file's name names, or null.
     const THashAlgorithm* const FFileNamed;
-    // "improperly formatted SHA256 checksum line", as the *sum tools say it.
-    const std::string FMisformatted;
 
-    TCheckTally FTally;
-    TOrderedJobs<TCheckOutput> FJobs;
+    TCheckSummary FSummary;
+    TOrderedJobs<TJobResult> FJobs;
     TCheckLineParser FParser{IsAlgorithmName};
     // Consecutive lines for one file, checked in one read.
     TCheckGroup FGroup;
@@ -278,64 +211,60 @@ private:
     const TLaneAlgorithm* FLaneRunAlgorithm = nullptr;
 
     TChunkBuffer FChunk;
-    int FReadError = 0;
     bool FEnded = false;
 };
 
-namespace {
-
-// The algorithm the lines of a checksum file are under, as the *sum tools
-// name it in their complaints.
-std::string MisformattedLine(const TOptions& options, const THashAlgorithm* fileNamed) {
-    const THashAlgorithm* linesNamed = options.Algorithms.size() == 1 ? options.Algorithms[0]
-                                       : options.Algorithms.empty()   ? fileNamed
-                                                                      : nullptr;
-    return "improperly formatted " +
-           (linesNamed != nullptr ? std::string(linesNamed->Name) + " " : std::string()) +
-           "checksum line";
-}
-
-} // namespace
-
-TCheckMode::TCheckRun::TCheckRun(TCheckMode& mode, const std::string& sumFile,
-                                 std::string displayName, int handle)
-    : FMode(mode), FOptions(mode.FOptions), FSumFile(sumFile), FDisplayName(std::move(displayName)),
-      FHandle(handle), FFromStdin(sumFile == "-"),
+TChecksumCheck::TRun::TRun(TChecksumCheck& check, const std::string& sumFile, int handle)
+    : FCheck(check), FSettings(check.FSettings), FSumFile(sumFile), FHandle(handle),
+      FFromStdin(sumFile == "-"),
       FFileNamed(FFromStdin ? nullptr : AlgorithmOfChecksumFile(sumFile)),
-      FMisformatted(MisformattedLine(FOptions, FFileNamed)),
-      FJobs(mode.FConsole.MakeJobs<TCheckOutput>(FOptions.Jobs, [this](TCheckOutput& output) {
-          FMode.FConsole.Print(output);
-          FTally.Matched |= output.Matched > 0;
-          FTally.Mismatched += output.Mismatched;
-          FTally.Unreadable += output.Unreadable;
-      })) {
+      FJobs(
+          FSettings.Jobs,
+          [this](TJobResult& result) {
+              if (result.MisformattedLine != 0)
+                  return FCheck.FListener.LineMisformatted(result.MisformattedLine);
+              for (const TCheckedLine& line : result.Lines) {
+                  switch (line.Outcome) {
+                  case TLineOutcome::Verified: ++FSummary.Verified; break;
+                  case TLineOutcome::Mismatched: ++FSummary.Mismatched; break;
+                  case TLineOutcome::Missing: ++FSummary.Missing; break;
+                  case TLineOutcome::Unreadable: ++FSummary.Unreadable; break;
+                  }
+              }
+              FCheck.FListener.LinesChecked(result.Lines);
+          },
+          [this] { FCheck.FListener.Waiting(); }) {
     FChunk.Allocate(CheckFileChunkSize);
 }
 
-void TCheckMode::TCheckRun::FlushLaneRun() {
+void TChecksumCheck::TRun::FlushLaneRun() {
     if (FLaneRun.size() == 1)
-        FJobs.Submit([&mode = FMode, group = std::move(FLaneRun.front())] {
-            return mode.CheckGroup(group);
+        FJobs.Submit([&check = FCheck, group = std::move(FLaneRun.front())] {
+            return check.CheckGroup(group);
         });
     else if (!FLaneRun.empty())
-        FJobs.Submit([&mode = FMode, groups = std::move(FLaneRun), lanes = FLaneRunAlgorithm] {
-            return mode.CheckGroupsInLanes(groups, *lanes);
+        FJobs.Submit([&check = FCheck, groups = std::move(FLaneRun), lanes = FLaneRunAlgorithm] {
+            return check.CheckGroupsInLanes(groups, *lanes);
         });
     FLaneRun.clear();
 }
 
-void TCheckMode::TCheckRun::FlushGroup() {
+void TChecksumCheck::TRun::FlushGroup() {
     if (FGroup.Items.empty()) return;
     const TInputName input = ExamineInputName(FGroup.FileName);
-    // A missing file to be ignored needs no job: nothing is said of it.
-    if (FOptions.IgnoreMissing && input.Missing) {
+    // A missing file to be ignored needs no read, and leaves a run of lanes whole.
+    if (FSettings.IgnoreMissing && input.Missing) {
+        TJobResult missing;
+        for (const TCheckItem& item : FGroup.Items)
+            missing.Lines.push_back(LineOf(FGroup.FileName, item, TLineOutcome::Missing));
+        FJobs.SubmitResult(std::move(missing));
         FGroup = TCheckGroup{};
         return;
     }
     const TLaneAlgorithm* lanes = nullptr;
     const bool shared = input.Shared.has_value();
     if (const TCheckItem& item = FGroup.Items.front();
-        FOptions.Lanes && FGroup.Items.size() == 1 && !shared && item.Candidates.size() == 1)
+        FSettings.Lanes && FGroup.Items.size() == 1 && !shared && item.Candidates.size() == 1)
         lanes = FindLaneAlgorithm(*item.Candidates.front()->Class);
     if (lanes != FLaneRunAlgorithm) FlushLaneRun();
     if (lanes != nullptr) {
@@ -346,28 +275,29 @@ void TCheckMode::TCheckRun::FlushGroup() {
         // A stream that other lines may name too is read by this job
         // alone, after the jobs before it, as when they run one at a time.
         if (shared) FJobs.Drain();
-        FJobs.Submit([&mode = FMode, group = std::move(FGroup)] { return mode.CheckGroup(group); });
+        FJobs.Submit(
+            [&check = FCheck, group = std::move(FGroup)] { return check.CheckGroup(group); });
         if (shared) FJobs.Drain();
     }
     FGroup = TCheckGroup{};
 }
 
-void TCheckMode::TCheckRun::FlushAll() {
+void TChecksumCheck::TRun::FlushAll() {
     FlushGroup();
     FlushLaneRun();
 }
 
-void TCheckMode::TCheckRun::ReportMisformatted(std::size_t lineNumber) {
-    ++FTally.Misformatted;
-    if (FOptions.Verbosity != TVerbosity::Warn) return;
+void TChecksumCheck::TRun::ReportMisformatted(std::size_t lineNumber) {
+    ++FSummary.Misformatted;
+    if (!FSettings.ReportMisformattedLines) return;
     FlushAll();
-    TCheckOutput output;
-    output.Err(FDisplayName + ": " + std::to_string(lineNumber) + ": " + FMisformatted);
-    FJobs.SubmitResult(std::move(output));
+    TJobResult misformatted;
+    misformatted.MisformattedLine = lineNumber;
+    FJobs.SubmitResult(std::move(misformatted));
 }
 
-void TCheckMode::TCheckRun::OnLine(std::string_view text, bool tooLong, std::size_t lineNumber,
-                                   TChecksumLineRole role) {
+void TChecksumCheck::TRun::OnLine(std::string_view text, bool tooLong, std::size_t lineNumber,
+                                  TChecksumLineRole role) {
     if (role == TChecksumLineRole::Armour) return;
     if (tooLong) return ReportMisformatted(lineNumber);
     // Text around a clear-signed block is no claim; only comments and
@@ -382,9 +312,9 @@ void TCheckMode::TCheckRun::OnLine(std::string_view text, bool tooLong, std::siz
     // A listed "-" cannot be read from the standard input that holds the list.
     if (line.Kind == TCheckLineKind::Malformed || (FFromStdin && line.FileName == "-"))
         return ReportMisformatted(lineNumber);
-    TCheckItem item = FMode.MakeItem(line, FFileNamed);
+    TCheckItem item = FCheck.MakeItem(line, lineNumber, FFileNamed);
     if (item.Candidates.empty()) return ReportMisformatted(lineNumber);
-    FTally.ProperlyFormatted = true;
+    FSummary.ProperlyFormatted = true;
     // One read serves all lines of a file in a row, up to one per algorithm.
     static const std::size_t maxGroupSize = CatalogRows(TCatalogScope::All).size();
     if (FGroup.FileName != line.FileName || FGroup.Items.size() == maxGroupSize) FlushGroup();
@@ -392,16 +322,16 @@ void TCheckMode::TCheckRun::OnLine(std::string_view text, bool tooLong, std::siz
     FGroup.Items.push_back(std::move(item));
 }
 
-std::string_view TCheckMode::TCheckRun::ReadChunk() {
+std::string_view TChecksumCheck::TRun::ReadChunk() {
     const TReadResult read =
         ReadHandle(FHandle, FChunk.Data(), CheckFileChunkSize, TReadUntil::Any);
-    FReadError = read.Error;
+    FSummary.ReadError = read.Error;
     FEnded = read.Bytes == 0;
     return {FChunk.Data(), static_cast<std::size_t>(read.Bytes)};
 }
 
-void TCheckMode::TCheckRun::CheckWholeText(const std::string& text,
-                                           const TSignatureStep& signature) {
+void TChecksumCheck::TRun::CheckWholeText(const std::string& text,
+                                          const TSignatureStep& signature) {
     // Of a clear-signed file with a good signature, the text gpgv verified
     // stands in for the block's lines; the lines around it are reported as ever.
     bool verifiedTextRead = false;
@@ -415,79 +345,45 @@ void TCheckMode::TCheckRun::CheckWholeText(const std::string& text,
     }
 }
 
-void TCheckMode::TCheckRun::CheckStreamedText(std::string text) {
+void TChecksumCheck::TRun::CheckStreamedText(std::string text) {
     std::size_t lineNumber = 0;
     auto onStreamedLine = [&](std::string_view line, bool tooLong) {
-        FTally.LateClearSignedBlock |= IsClearSignedMessageStart(line);
-        if (!FTally.LateClearSignedBlock)
+        FSummary.LateClearSignedBlock |= IsClearSignedMessageStart(line);
+        if (!FSummary.LateClearSignedBlock)
             OnLine(line, tooLong, ++lineNumber, TChecksumLineRole::Claim);
     };
     TLineSplitter splitter(MaxCheckLineLength);
     splitter.Feed(text, onStreamedLine);
     text = std::string();
-    while (!FEnded && !FTally.LateClearSignedBlock)
+    while (!FEnded && !FSummary.LateClearSignedBlock)
         splitter.Feed(ReadChunk(), onStreamedLine);
     splitter.Finish(onStreamedLine);
 }
 
-bool TCheckMode::TCheckRun::Run() {
+TCheckSummary TChecksumCheck::TRun::Run() {
     std::string text;
     while (!FEnded && text.size() <= MaxWholeChecksumFileSize)
         text += ReadChunk();
+    // The lines read before a read error are still checked; the signature
+    // of a file not read whole is not.
     TSignatureStep signature;
-    if (FReadError == 0) signature = FMode.CheckSignature(FSumFile, FDisplayName, text);
-    if (!signature.CheckLines) return false;
+    if (FSummary.ReadError == 0) signature = FCheck.CheckSignature(FSumFile, text);
+    FSummary.SignatureRefused = !signature.CheckLines;
+    if (FSummary.SignatureRefused) return FSummary;
     if (FEnded)
         CheckWholeText(text, signature);
     else
         CheckStreamedText(std::move(text));
     FlushAll();
     FJobs.Drain();
-    FMode.FConsole.Progress().Clear();
-    return Summarize();
+    return FSummary;
 }
 
-bool TCheckMode::TCheckRun::Summarize() {
-    TOutput summary;
-    if (FReadError != 0) {
-        summary.Err(FDisplayName + ": read error: " + std::strerror(FReadError));
-    } else if (FTally.LateClearSignedBlock) {
-        summary.Err(FDisplayName + ": a clear-signed block after the first " +
-                    std::to_string(MaxWholeChecksumFileSize >> 20) + " MiB is not checked");
-    } else if (!FTally.ProperlyFormatted) {
-        summary.Err(FDisplayName + ": no properly formatted checksum lines found");
-    } else if (FOptions.Verbosity != TVerbosity::Status) {
-        if (FTally.Misformatted > 0)
-            summary.Err("WARNING: " + Plural(FTally.Misformatted, "line is", "lines are") +
-                        " improperly formatted");
-        if (FTally.Unreadable > 0)
-            summary.Err("WARNING: " + Plural(FTally.Unreadable, "listed file", "listed files") +
-                        " could not be read");
-        if (FTally.Mismatched > 0)
-            summary.Err(
-                "WARNING: " + Plural(FTally.Mismatched, "computed checksum", "computed checksums") +
-                " did NOT match");
-        if (FOptions.IgnoreMissing && !FTally.Matched)
-            summary.Err(FDisplayName + ": no file was verified");
-    }
-    FMode.FConsole.Print(summary);
-    return FReadError == 0 && !FTally.LateClearSignedBlock && FTally.ProperlyFormatted &&
-           FTally.Unreadable == 0 && FTally.Mismatched == 0 &&
-           (!FOptions.Strict || FTally.Misformatted == 0) &&
-           (!FOptions.IgnoreMissing || FTally.Matched);
-}
-
-bool TCheckMode::CheckFile(const std::string& sumFile) {
+TCheckSummary TChecksumCheck::Run(const std::string& sumFile) {
     const bool fromStdin = sumFile == "-";
-    const std::string displayName = QuoteName(fromStdin ? "standard input" : sumFile);
     const int handle =
         fromStdin ? STDIN_FILENO : ::open(sumFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (handle < 0) {
-        TOutput output;
-        output.Err(displayName + ": " + std::strerror(errno));
-        FConsole.Print(output);
-        return false;
-    }
+    if (handle < 0) return {.OpenError = errno};
     struct TCloser {
         int Handle;
         bool Owned;
@@ -495,5 +391,5 @@ bool TCheckMode::CheckFile(const std::string& sumFile) {
             if (Owned) ::close(Handle);
         }
     } closer{handle, !fromStdin};
-    return TCheckRun(*this, sumFile, displayName, handle).Run();
+    return TRun(*this, sumFile, handle).Run();
 }

@@ -89,11 +89,11 @@ private:
     bool FEnded = false;
 };
 
-// An input on the progress line while it is open, reporting before every read.
+// An input among the reads in progress while it is open, reporting before every read.
 class TTrackedInput final : public TStream {
 public:
-    TTrackedInput(const std::string& fileName, TProgressLine& progressLine)
-        : FInput(fileName), FTicket(progressLine, fileName) {}
+    TTrackedInput(const std::string& fileName, TReadProgress& reads)
+        : FInput(fileName), FTicket(reads, fileName) {}
 
     std::int64_t Size() override { return FInput.Size(); }
     std::int64_t Position() override { return FInput.Position(); }
@@ -105,7 +105,7 @@ public:
 
 private:
     TInputStream FInput;
-    TProgressLine::TTicket FTicket;
+    TReadProgress::TTicket FTicket;
 };
 
 bool IsOutOfMemory(const std::exception_ptr& error) {
@@ -181,13 +181,13 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
                                             const TLaneAlgorithm& algorithm,
-                                            TProgressLine& progressLine) {
+                                            TReadProgress& reads) {
     std::vector<TLaneDigest> digests(fileNames.size());
     try {
         digests = CalcLaneDigests(
             algorithm, fileNames.size(),
             [&](std::size_t index) {
-                return std::make_unique<TTrackedInput>(fileNames[index], progressLine);
+                return std::make_unique<TTrackedInput>(fileNames[index], reads);
             },
             LaneChunkSize, &TFormat_HEX::ClassRef);
     } catch (const std::bad_alloc&) {
@@ -200,7 +200,7 @@ std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& file
         TLaneDigest& digest = digests[i];
         if (!digest.Error || !IsOutOfMemory(digest.Error)) continue;
         try {
-            TProgressLine::TTicket ticket(progressLine, fileNames[i]);
+            TReadProgress::TTicket ticket(reads, fileNames[i]);
             digest.Digest = DigestFile(fileNames[i], classes, ticket.Receiver()).front();
             digest.Error = nullptr;
         } catch (const std::bad_alloc&) {

@@ -4,7 +4,7 @@
 #include "EngineHash.h"
 #include "HashCatalog.h"
 #include "LaneDigests.h"
-#include "Progress.h"
+#include "ReadProgress.h"
 
 #include <optional>
 #include <span>
@@ -67,12 +67,12 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 // The upper-case hexadecimal digests of fileNames (none of them "-") under
 // algorithm, hashed side by side in its lanes, each with its EInputError when
 // it could not be read; the same digests and errors as DigestFile gives. Each
-// file is on the progress line while its lane reads it. Where memory is
+// file is among reads while its lane reads it. Where memory is
 // short the lanes are fewer, and a file that no lane can take, or whose own
 // memory fails, is read as one stream (DigestFile) instead.
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
                                             const TLaneAlgorithm& algorithm,
-                                            TProgressLine& progressLine);
+                                            TReadProgress& reads);
 
 // How many files one job hashes side by side in algorithm's lanes at most.
 // Every job allocates and wipes a chunk per lane, so a batch of a few files

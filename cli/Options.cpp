@@ -368,21 +368,11 @@ bool TaggedOutput(const TOptions& options) {
     return options.Tag || options.Algorithms.size() > 1;
 }
 
-std::vector<const THashAlgorithm*> ChosenAlgorithmsOfLength(const TOptions& options,
-                                                            std::size_t hexDigits) {
-    std::vector<const THashAlgorithm*> candidates;
-    for (const THashAlgorithm* algorithm : options.Algorithms)
-        if (const THashAlgorithm* row = NamedAlgorithmOfLength(*algorithm, hexDigits);
-            row != nullptr && std::ranges::find(candidates, row) == candidates.end())
-            candidates.push_back(row);
-    return candidates;
-}
-
 std::vector<const THashAlgorithm*> IdentifyCandidates(const TOptions& options,
                                                       std::size_t hexDigits) {
     if (options.All) return AlgorithmsOfLength(hexDigits, TCatalogScope::All);
     if (options.Algorithms.empty()) return CandidateAlgorithms(hexDigits, TCatalogScope::All);
-    return ChosenAlgorithmsOfLength(options, hexDigits);
+    return NamedAlgorithmsOfLength(options.Algorithms, hexDigits);
 }
 
 std::string OtherAlgorithmsHint(const std::vector<const THashAlgorithm*>& tried,

@@ -80,11 +80,6 @@ TOptions ParseOptions(int argc, char** argv);
 // --tag, and whenever there are several algorithms.
 bool TaggedOutput(const TOptions& options);
 
-// The algorithms of -a whose checksums have hexDigits digits; BLAKE2b, whose
-// length b2sum -l chooses, at that length.
-std::vector<const THashAlgorithm*> ChosenAlgorithmsOfLength(const TOptions& options,
-                                                            std::size_t hexDigits);
-
 // The algorithms that --identify tries on a checksum of hexDigits digits:
 // those of -a that give that many, else its candidates, or with --all every
 // algorithm of that length.

@@ -38,26 +38,6 @@ void WriteError(const std::string& text) {
 
 } // namespace
 
-void TProgressLine::TEntry::ReportProgress(std::int64_t, std::int64_t end, std::int64_t position) {
-    Size.store(end, std::memory_order_relaxed);
-    Position.store(position, std::memory_order_relaxed);
-}
-
-TProgressLine::TTicket::TTicket(TProgressLine& line, std::string name) : FLine(line) {
-    std::lock_guard lock(FLine.FMutex);
-    FEntry = FLine.FEntries.emplace(FLine.FEntries.end());
-    FEntry->Name = std::move(name);
-}
-
-TProgressLine::TTicket::~TTicket() {
-    std::lock_guard lock(FLine.FMutex);
-    FLine.FEntries.erase(FEntry);
-}
-
-IHashProgress* TProgressLine::TTicket::Receiver() const {
-    return &*FEntry;
-}
-
 std::string TProgressLine::Describe(const std::string& name, std::int64_t size,
                                     std::int64_t position, double seconds, std::size_t width) {
     const double rate = seconds > 0 ? static_cast<double>(position) / seconds : 0;
@@ -87,17 +67,11 @@ std::string TProgressLine::Describe(const std::string& name, std::int64_t size,
 void TProgressLine::Redraw() {
     if (!FEnabled) return;
     std::string text;
-    {
-        std::lock_guard lock(FMutex);
-        const TClock::time_point now = TClock::now();
-        for (const TEntry& entry : FEntries) {
-            if (now - entry.Start < ShowAfter) continue;
-            const std::chrono::duration<double> seconds = now - entry.Start;
-            text = Describe(entry.Name, entry.Size.load(std::memory_order_relaxed),
-                            entry.Position.load(std::memory_order_relaxed), seconds.count(),
-                            TerminalWidth());
-            break;
-        }
+    for (const TReadProgress::TRead& read : FReads.Reads()) {
+        if (read.Elapsed < ShowAfter) continue;
+        const std::chrono::duration<double> seconds = read.Elapsed;
+        text = Describe(read.Name, read.Size, read.Position, seconds.count(), TerminalWidth());
+        break;
     }
     if (text.empty()) {
         Clear();

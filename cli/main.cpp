@@ -170,7 +170,7 @@ std::vector<std::string> TVornsum::DigestOne(const std::string& fileName,
     auto jobs = FConsole.MakeJobs<std::vector<std::string>>(
         1, [&](std::vector<std::string>& result) { digests = std::move(result); });
     jobs.Submit([&] {
-        TProgressLine::TTicket ticket(FConsole.Progress(), fileName);
+        TReadProgress::TTicket ticket(FConsole.Progress().Reads(), fileName);
         return DigestFile(fileName, classes, ticket.Receiver(), FOptions.Jobs);
     });
     jobs.Drain();
@@ -228,7 +228,7 @@ int TVornsum::Hash() {
             jobs.Submit([this, &classes, threadsPerFile, fileName = files[first]] {
                 TOutput output;
                 try {
-                    TProgressLine::TTicket ticket(FConsole.Progress(), fileName);
+                    TReadProgress::TTicket ticket(FConsole.Progress().Reads(), fileName);
                     AddDigestLines(
                         output, fileName,
                         DigestFile(fileName, classes, ticket.Receiver(), threadsPerFile));
@@ -243,7 +243,7 @@ int TVornsum::Hash() {
                  fileNames = std::vector(files.begin() + first, files.begin() + first + batch)] {
                     TOutput output;
                     const std::vector<TLaneDigest> digests =
-                        DigestFilesInLanes(fileNames, *lanes, FConsole.Progress());
+                        DigestFilesInLanes(fileNames, *lanes, FConsole.Progress().Reads());
                     for (std::size_t i = 0; i < fileNames.size(); ++i) {
                         try {
                             if (digests[i].Error) std::rethrow_exception(digests[i].Error);

@@ -193,6 +193,16 @@ std::string UnmistakableName(const THashAlgorithm& algorithm) {
     return std::string(name).append(" (").append(names[1]).append(")");
 }
 
+std::vector<const THashAlgorithm*> NamedAlgorithmsOfLength(
+    const std::vector<const THashAlgorithm*>& named, std::size_t hexDigits) {
+    std::vector<const THashAlgorithm*> rows;
+    for (const THashAlgorithm* algorithm : named)
+        if (const THashAlgorithm* row = NamedAlgorithmOfLength(*algorithm, hexDigits);
+            row != nullptr && std::ranges::find(rows, row) == rows.end())
+            rows.push_back(row);
+    return rows;
+}
+
 std::string JoinNames(const std::vector<const THashAlgorithm*>& algorithms, TRowName rowName) {
     std::string names;
     for (std::size_t i = 0; i < algorithms.size(); ++i) {

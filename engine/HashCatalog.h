@@ -89,3 +89,6 @@ const THashAlgorithm* BLAKE2bAlgorithm(int bits);
 // itself when its checksums have that length; for BLAKE2b, whose length
 // b2sum -l chooses, BLAKE2b of that length; else null.
 const THashAlgorithm* NamedAlgorithmOfLength(const THashAlgorithm& named, std::size_t hexDigits);
+// NamedAlgorithmOfLength of each of named, each row once, in their order.
+std::vector<const THashAlgorithm*> NamedAlgorithmsOfLength(
+    const std::vector<const THashAlgorithm*>& named, std::size_t hexDigits);

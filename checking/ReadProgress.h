@@ -1,0 +1,62 @@
+// The inputs being read and how far each has come, kept for any thread to
+// see: vornsum's progress line draws from it.
+#pragma once
+
+#include "EngineUtil.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TReadProgress {
+    struct TEntry;
+
+public:
+    using TClock = std::chrono::steady_clock;
+
+    TReadProgress() = default;
+    TReadProgress(const TReadProgress&) = delete;
+    TReadProgress& operator=(const TReadProgress&) = delete;
+
+    // One input while it is read, from any thread; its receiver is handed to
+    // the reader (DigestFile). The input is no longer listed once the ticket goes.
+    class TTicket {
+    public:
+        TTicket(TReadProgress& reads, std::string name);
+        ~TTicket();
+        TTicket(const TTicket&) = delete;
+        TTicket& operator=(const TTicket&) = delete;
+        // Costs one atomic store per report.
+        IHashProgress* Receiver() const;
+
+    private:
+        TReadProgress& FReads;
+        std::list<TEntry>::iterator FEntry;
+    };
+
+    // An input as far as it has been read.
+    struct TRead {
+        std::string Name;
+        std::int64_t Size;     // -1 while the input's length is unknown
+        std::int64_t Position; // bytes read
+        TClock::duration Elapsed;
+    };
+    // The inputs being read now, in the order their reading began.
+    std::vector<TRead> Reads() const;
+
+private:
+    struct TEntry final : IHashProgress {
+        std::string Name;
+        TClock::time_point Start = TClock::now();
+        std::atomic<std::int64_t> Size{-1};
+        std::atomic<std::int64_t> Position{0};
+        void ReportProgress(std::int64_t start, std::int64_t end, std::int64_t position) override;
+    };
+
+    mutable std::mutex FMutex;
+    std::list<TEntry> FEntries; // in the order reading began
+};
