@@ -1,0 +1,173 @@
+// The check of a whole checksum file, as its listener hears it.
+#include "ChecksumCheck.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* Sha256OfAbc =
+    "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+constexpr const char* Md5OfAbc = "900150983cd24fb0d6963f7d28e17f72";
+
+// A checksum line for name under SHA256 of "abc".
+std::string SumLine(const std::string& name) {
+    std::string line(Sha256OfAbc);
+    return line.append("  ").append(name).append("\n");
+}
+
+TCheckSettings Settings(bool ignoreMissing, bool reportMisformattedLines = false) {
+    TCheckSettings settings;
+    settings.IgnoreMissing = ignoreMissing;
+    settings.ReportMisformattedLines = reportMisformattedLines;
+    settings.Jobs = 2;
+    return settings;
+}
+
+struct TRecordingListener final : ICheckListener {
+    std::vector<TCheckedLine> Lines;
+    std::vector<std::size_t> Misformatted;
+    int SignatureReports = 0;
+
+    void SignatureChecked(const TSignatureOutcome& outcome, bool linesChecked) override {
+        ++SignatureReports;
+        EXPECT_EQ(outcome.Verdict, TSignatureVerdict::NoSignature);
+        EXPECT_TRUE(linesChecked);
+    }
+    void LinesChecked(const std::vector<TCheckedLine>& lines) override {
+        Lines.insert(Lines.end(), lines.begin(), lines.end());
+    }
+    void LineMisformatted(std::size_t lineNumber) override { Misformatted.push_back(lineNumber); }
+    void Waiting() override {}
+
+    const TCheckedLine* LineNumbered(std::size_t number) const {
+        for (const TCheckedLine& line : Lines)
+            if (line.LineNumber == number) return &line;
+        return nullptr;
+    }
+};
+
+// A release folder: five files "abc" (a run of lanes), one with other bytes,
+// a folder, and SHA256SUMS listing them, a missing file and a stray line.
+class ChecksumCheckTest : public testing::Test {
+protected:
+    static constexpr const char* RunOfLanes[] = {"f1", "f2", "f3", "f4", "f5"};
+
+    void SetUp() override {
+        for (const char* name : RunOfLanes)
+            Write(name, "abc");
+        Write("changed", "abd");
+        std::filesystem::create_directory(FFolder.Folder() / "folder");
+        std::string sums;
+        for (const char* name : RunOfLanes)
+            sums += SumLine(name);
+        sums += SumLine("changed");          // line 6
+        sums += SumLine("gone");             // line 7
+        sums += "not a checksum line\n";     // line 8
+        sums += SumLine("folder");           // line 9
+        FSumFile = Write("SHA256SUMS", sums);
+    }
+
+    std::string Write(const std::string& name, const std::string& contents) {
+        const std::string path = (FFolder.Folder() / name).string();
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+
+    TCheckSummary Check(const TCheckSettings& settings) {
+        TReadProgress reads;
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(FFolder.Folder());
+        TCheckSummary summary = TChecksumCheck(settings, FListener, reads).Run(FSumFile);
+        std::filesystem::current_path(before);
+        EXPECT_TRUE(reads.Reads().empty());
+        return summary;
+    }
+
+    TempFile FFolder{"", "unused"};
+    std::string FSumFile;
+    TRecordingListener FListener;
+};
+
+TEST_F(ChecksumCheckTest, EveryLineGetsItsOutcomeAndTheSummaryCountsThem) {
+    for (const bool ignoreMissing : {false, true}) {
+        SCOPED_TRACE(ignoreMissing ? "ignoring missing files" : "missing files unreadable");
+        FListener = {};
+        const TCheckSummary summary =
+            Check(Settings(ignoreMissing, true));
+        ASSERT_EQ(FListener.Lines.size(), 8u);
+        for (std::size_t number = 1; number <= 5; ++number) {
+            const TCheckedLine* line = FListener.LineNumbered(number);
+            ASSERT_NE(line, nullptr) << number;
+            EXPECT_EQ(line->Outcome, TLineOutcome::Verified);
+            EXPECT_STREQ(line->Match->Name, "SHA256");
+        }
+        EXPECT_EQ(FListener.LineNumbered(6)->Outcome, TLineOutcome::Mismatched);
+        EXPECT_EQ(FListener.LineNumbered(6)->Match, nullptr);
+        const TCheckedLine& gone = *FListener.LineNumbered(7);
+        EXPECT_EQ(gone.Outcome, ignoreMissing ? TLineOutcome::Missing : TLineOutcome::Unreadable);
+        EXPECT_EQ(gone.Error, ignoreMissing ? "" : "No such file or directory");
+        EXPECT_EQ(FListener.LineNumbered(9)->Outcome, TLineOutcome::Unreadable);
+        EXPECT_EQ(FListener.LineNumbered(9)->Error, "Is a directory");
+        EXPECT_EQ(FListener.Misformatted, std::vector<std::size_t>{8});
+        EXPECT_EQ(FListener.SignatureReports, 1);
+
+        EXPECT_EQ(summary.Verified, 5);
+        EXPECT_EQ(summary.Mismatched, 1);
+        EXPECT_EQ(summary.Missing, ignoreMissing ? 1 : 0);
+        EXPECT_EQ(summary.Unreadable, ignoreMissing ? 1 : 2);
+        EXPECT_EQ(summary.Misformatted, 1);
+        EXPECT_FALSE(summary.Passed(false));
+    }
+}
+
+TEST_F(ChecksumCheckTest, PassesOnlyWhenSomethingWasVerifiedAndNothingFailed) {
+    const struct {
+        const char* Lines;
+        bool Passes;
+        bool PassesStrict;
+    } cases[] = {
+        {"f1 f2", true, true},
+        {"f1 gone", true, true},     // a missing file fails nothing
+        {"gone", false, false},      // but nothing verified is no pass
+        {"f1 stray", true, false},   // an improperly formatted line fails only --strict
+        {"f1 changed", false, false},
+        {"f1 folder", false, false},
+        {"stray", false, false},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.Lines);
+        std::string sums;
+        std::istringstream names(testCase.Lines);
+        for (std::string name; names >> name;)
+            sums += name == "stray" ? "stray\n" : SumLine(name);
+        FSumFile = Write("list.sha256", sums);
+        const TCheckSummary summary = Check(Settings(true));
+        EXPECT_EQ(summary.Passed(false), testCase.Passes);
+        EXPECT_EQ(summary.Passed(true), testCase.PassesStrict);
+    }
+    // A line whose algorithm is guessed names the one that matched.
+    FSumFile = Write("list.txt", std::string(Md5OfAbc).append("  f1\n"));
+    FListener = {};
+    EXPECT_TRUE(Check(Settings(false)).Passed(true));
+    ASSERT_EQ(FListener.Lines.size(), 1u);
+    EXPECT_TRUE(FListener.Lines[0].Guessed);
+    EXPECT_STREQ(FListener.Lines[0].Match->Name, "MD5");
+}
+
+TEST_F(ChecksumCheckTest, AChecksumFileThatCannotBeOpenedSaysWhy) {
+    FSumFile = (FFolder.Folder() / "nothing").string();
+    const TCheckSummary summary = Check(Settings(false));
+    EXPECT_EQ(summary.OpenError, ENOENT);
+    EXPECT_FALSE(summary.Passed(false));
+    EXPECT_TRUE(FListener.Lines.empty());
+    EXPECT_EQ(FListener.SignatureReports, 0);
+}
+
+} // namespace
