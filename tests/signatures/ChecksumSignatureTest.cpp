@@ -12,6 +12,10 @@
 
 namespace {
 
+// The keys are made once, before the first test.
+[[maybe_unused]] testing::Environment* const KeysEnvironment =
+    testing::AddGlobalTestEnvironment(TTestKeys::Environment(true));
+
 using enum TSignatureVerdict;
 namespace fs = std::filesystem;
 
