@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <future>
+
 namespace {
 
 // The bar counts in tenths of a percent, so that it moves visibly even on
@@ -28,7 +30,7 @@ constexpr std::chrono::milliseconds ProgressDelay(330);
 constexpr std::chrono::milliseconds ProgressInterval(100);
 
 // Keeps the user's input away from a window, as a modal dialog over it would,
-// but for one control of it; painting, resizing and closing still reach it.
+// but for one control of it, if any; painting, resizing and closing still reach it.
 class TInputBlocker : public QObject {
 public:
     TInputBlocker(QWidget* window, QWidget* stillOpen) : FWindow(window), FStillOpen(stillOpen) {
@@ -75,8 +77,9 @@ private:
     }
 
     bool BlockedControl(QWidget* control) const {
-        return control->window() == FWindow && control != FStillOpen &&
-               !FStillOpen->isAncestorOf(control);
+        return control->window() == FWindow &&
+               (FStillOpen == nullptr ||
+                (control != FStillOpen && !FStillOpen->isAncestorOf(control)));
     }
 
     QWidget* FWindow;
@@ -190,6 +193,26 @@ std::vector<std::string> TWindowHasher::Hash(QWidget& stillOpen,
         ShowProgressUntilDone(FWindow, stillOpen, *FJob, QString::fromStdString(fileName),
                               names.join(QStringLiteral(", ")));
     return FJob->Result();
+}
+
+void RunOffWindowThread(QWidget& window, const std::function<void()>& work) {
+    std::future<void> done = std::async(std::launch::async, work);
+    const auto finished = [&] {
+        return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    if (!finished()) {
+        const TInputBlocker blocker(&window, nullptr);
+        QEventLoop loop;
+        QTimer ticker;
+        ticker.setInterval(std::chrono::milliseconds(10));
+        QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+            if (finished()) loop.quit();
+        });
+        ticker.start();
+        // The loop also ends when the application quits; the work still ends first.
+        loop.exec();
+    }
+    done.get();
 }
 
 void TWindowHasher::Cancel() {

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ private:
     QWidget& FWindow;
     std::optional<THashJob> FJob; // while Hash runs
 };
+
+// Runs work on a thread of its own and waits for it while the window paints
+// but takes no input; an exception that leaves work leaves this too. For
+// short work such as a signature check, which shows no progress.
+void RunOffWindowThread(QWidget& window, const std::function<void()>& work);
 
 // "12.3 MB/s, 1:23 left" for done of total bytes after seconds; empty before
 // anything has been hashed.
