@@ -543,15 +543,14 @@ std::string TForm1::ClipboardText() {
 
 void TForm1::SetSignatureLine(const TSignatureLine& line) {
     QString text = ToQString(line.Text).toHtmlEscaped();
+    if (line.Kind == TSignatureLineKind::Bad)
+        text = QStringLiteral("<span style=\"color:%1\">%2</span>")
+                   .arg(BadSignatureColour.name(), text);
     if (line.OffersTrust) text += QStringLiteral(" <a href=\"trust\">Trust a key file\u2026</a>");
     SignatureLabel->setText(text);
     // Reached with Tab only while it offers the link, so that the tab order
     // is the window's own otherwise.
     SignatureLabel->setFocusPolicy(line.OffersTrust ? Qt::TabFocus : Qt::NoFocus);
-    QPalette palette = this->palette();
-    if (line.Kind == TSignatureLineKind::Bad)
-        palette.setColor(QPalette::WindowText, BadSignatureColour);
-    SignatureLabel->setPalette(palette);
     if (line.Text.empty()) {
         SignatureIcon->hide();
         return;

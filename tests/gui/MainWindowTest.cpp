@@ -609,12 +609,13 @@ void MainWindowTest::signatureLine() {
     auto* line = Child<QLabel>("SignatureLabel");
     auto* icon = Child<QLabel>("SignatureIcon");
     auto* image3 = Child<QLabel>("Image3");
-    QCOMPARE(line->text(), text.toHtmlEscaped() + (offersTrust ? QStringLiteral(
-                                                                     " <a href=\"trust\">Trust a "
-                                                                     "key file\u2026</a>")
-                                                               : QString()));
+    const QString shown = bad ? QStringLiteral("<span style=\"color:#c00000\">%1</span>")
+                                    .arg(text.toHtmlEscaped())
+                              : text.toHtmlEscaped();
+    QCOMPARE(line->text(),
+             shown + (offersTrust ? QStringLiteral(" <a href=\"trust\">Trust a key file\u2026</a>")
+                                  : QString()));
     QVERIFY(icon->isVisible());
-    QCOMPARE(line->palette().color(QPalette::WindowText) == QColor(0xC0, 0x00, 0x00), bad);
     QCOMPARE(Colours(icon->pixmap()).Red > 0.3, bad);
     // The digest matches; only a changed checksum file turns it into the cross.
     QCOMPARE(Colours(image3->pixmap()).Red > 0.3, bad);
