@@ -139,6 +139,20 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
         run.Failure = GpgvMissing;
         return run;
     }
+    TDescriptor inputFile;
+    if (!request.InputFile.empty()) {
+        const int handle = ::open(request.InputFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (handle < 0) {
+            run.Failure = request.InputFile + ": " + std::strerror(errno);
+            return run;
+        }
+        inputFile = AboveStandard(handle);
+        struct stat file {};
+        if (::fstat(inputFile.Get(), &file) != 0 || !S_ISREG(file.st_mode)) {
+            run.Failure = request.InputFile + " is not a regular file";
+            return run;
+        }
+    }
 
     std::vector<std::string> arguments{program, "--homedir", request.HomeFolder, "--status-fd",
                                        "3"};
@@ -160,7 +174,8 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
              status = MakeChannel(true);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input.Child.Get(), 0);
+    posix_spawn_file_actions_adddup2(
+        &actions, inputFile.Get() >= 0 ? inputFile.Get() : input.Child.Get(), 0);
     posix_spawn_file_actions_adddup2(&actions, output.Child.Get(), 1);
     posix_spawn_file_actions_adddup2(&actions, messages.Child.Get(), 2);
     posix_spawn_file_actions_adddup2(&actions, status.Child.Get(), 3);

@@ -31,6 +31,9 @@ struct TGpgvRequest {
     // The detached signature's file, absolute; empty when Input is clear-signed.
     std::string DetachedSignature;
     std::string_view Input; // the signed data, given on standard input
+    // Instead of Input: a regular file, such as a large download, opened
+    // without blocking and given to gpgv as its standard input; empty for none.
+    std::string InputFile;
     std::chrono::milliseconds TimeLimit{10000};
 };
 
