@@ -160,6 +160,11 @@ TForm1::TForm1(QWidget* parent, TSignatureChecks checks)
                RunOffWindowThread(*this, [&] { checked = check(path, std::move(contents)); });
                return checked;
            },
+           [this, check = std::move(checks.CheckDownload)](const std::string& path) {
+               TSignatureOutcome outcome;
+               RunOffWindowThread(*this, [&] { outcome = check(path); });
+               return outcome;
+           },
            std::move(checks.UserKeysFolder)}),
       FAnchoring(new TAnchoring(this)) {
     setObjectName(QStringLiteral("Form1"));

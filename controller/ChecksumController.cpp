@@ -59,8 +59,12 @@ bool TrustMayHelp(TSignatureVerdict verdict) {
     return verdict == TSignatureVerdict::UnknownKey || verdict == TSignatureVerdict::Untrusted;
 }
 
-// The line that shows the signature outcome of the checksum file fileName.
-TSignatureLine SignatureLineOf(const TSignatureOutcome& outcome, const std::string& fileName) {
+// What a signature line is about.
+enum class TSigned { ChecksumFile, Download };
+
+// The line that shows the signature outcome of the checksum file or download fileName.
+TSignatureLine SignatureLineOf(const TSignatureOutcome& outcome, const std::string& fileName,
+                               TSigned what) {
     using enum TSignatureLineKind;
     const bool offer = TrustMayHelp(outcome.Verdict);
     switch (outcome.Verdict) {
@@ -69,7 +73,9 @@ TSignatureLine SignatureLineOf(const TSignatureOutcome& outcome, const std::stri
                                 outcome),
                 Good};
     case TSignatureVerdict::Bad:
-        return {fileName + " was changed after it was signed: do not trust its checksum", Bad};
+        return {fileName + " was changed after it was signed: do not trust " +
+                    (what == TSigned::Download ? "it" : "its checksum"),
+                Bad};
     case TSignatureVerdict::UnknownKey:
         return {"Signed by " +
                     (outcome.Publisher.empty() ? std::string("key ")
@@ -108,12 +114,12 @@ std::vector<std::string> AlgorithmNames() {
 }
 
 TSignatureChecks InstalledSignatureChecks() {
-    TSignatureSettings settings = InstalledSignatureSettings(InstalledDataFolder());
-    std::string userKeys = settings.UserKeysFolder;
-    return {[settings = std::move(settings)](const std::string& path, std::string contents) {
+    const TSignatureSettings settings = InstalledSignatureSettings(InstalledDataFolder());
+    return {[settings](const std::string& path, std::string contents) {
                 return CheckChecksumFileBytes(path, std::move(contents), settings);
             },
-            std::move(userKeys)};
+            [settings](const std::string& path) { return CheckDownloadSignature(path, settings); },
+            settings.UserKeysFolder};
 }
 
 std::vector<std::string> HashFileHere(const std::vector<const THashAlgorithm*>& algorithms,
@@ -247,6 +253,7 @@ void TChecksumController::TakeChosenFile() {
     FKept = {};
     FSettled.clear();
     // A checksum the program filled in belongs to the file it came with.
+    FDownloadSignature = {};
     if (FChecksum.b.empty() || FSource.ProgramFilled) {
         ReadFilesBeside();
         FillFromBeside();
@@ -254,6 +261,10 @@ void TChecksumController::TakeChosenFile() {
         FBeside = {};
     }
     Settle(TArrival::File);
+    // An OpenPGP signature hashes the data with its own trailer: no digest
+    // already made serves it, so gpgv reads the file once more.
+    FDownloadSignature = FChecks.CheckDownload(FView.ChosenFileName());
+    ShowResult();
 }
 
 void TChecksumController::TrustKeyFile() {
@@ -270,6 +281,9 @@ void TChecksumController::TrustKeyFile() {
     for (TBesideFile& file : FBeside.Files)
         if (TrustMayHelp(file.Checked.Signature.Verdict))
             file.Checked = FChecks.Check(file.Path, std::move(file.Checked.Contents));
+    // The file's own signature needs the file read once more, by gpgv.
+    if (TrustMayHelp(FDownloadSignature.Verdict))
+        FDownloadSignature = FChecks.CheckDownload(FView.ChosenFileName());
     RankClaimsBeside();
     if (!FSource.Beside) {
         ShowResult();
@@ -601,8 +615,8 @@ TChecksumController::TShown TChecksumController::Wanted(bool& settled) {
     }
     wanted.Computed = fileShown ? FChecksum.a : std::string();
     wanted.Signature = SignatureLineWanted();
-    // A checksum from a file changed after it was signed never gives a green check.
-    const bool badSignature = FSource.Beside && BadFileBeside() != nullptr;
+    // A checksum or a file changed after it was signed never gives a green check.
+    const bool badSignature = ChangedAfterSigning();
     if (badSignature && wanted.Icon == 0) wanted.Icon = 1;
     if (wanted.Icon == 1)
         wanted.IndicatorHint = badSignature          ? wanted.Signature.Text
@@ -655,12 +669,23 @@ const TChecksumController::TBesideFile* TChecksumController::BadFileBeside() con
     return bad != FBeside.Files.end() ? &*bad : nullptr;
 }
 
+bool TChecksumController::ChangedAfterSigning() const {
+    return (FSource.Beside && BadFileBeside() != nullptr) ||
+           FDownloadSignature.Verdict == TSignatureVerdict::Bad;
+}
+
 TSignatureLine TChecksumController::SignatureLineWanted() const {
+    const TBesideFile* bad = FSource.Beside ? BadFileBeside() : nullptr;
+    if (bad != nullptr)
+        return SignatureLineOf(bad->Checked.Signature, bad->Name, TSigned::ChecksumFile);
+    // The file's own signature says more than its checksum's.
+    if (FDownloadSignature.Verdict != TSignatureVerdict::NoSignature)
+        return SignatureLineOf(FDownloadSignature, BaseName(FView.ChosenFileName()),
+                               TSigned::Download);
     // A checksum typed, pasted or taken from the clipboard shows none.
     if (!FSource.Beside) return {};
-    const TBesideFile* bad = BadFileBeside();
-    const TBesideFile& shown = bad != nullptr ? *bad : FBeside.Files[FBeside.Claims.front().File];
-    return SignatureLineOf(shown.Checked.Signature, shown.Name);
+    const TBesideFile& shown = FBeside.Files[FBeside.Claims.front().File];
+    return SignatureLineOf(shown.Checked.Signature, shown.Name, TSigned::ChecksumFile);
 }
 
 std::string TChecksumController::SignedDisagreement() const {

@@ -105,6 +105,9 @@ struct TSignatureChecks {
     // The check of the checksum file at path from the bytes read of it
     // (CheckChecksumFileBytes); it blocks for as long as gpgv runs.
     std::function<TCheckedChecksumFile(const std::string& path, std::string contents)> Check;
+    // The check of the signature beside the download at path over the
+    // download itself (CheckDownloadSignature), which reads it.
+    std::function<TSignatureOutcome(const std::string& path)> CheckDownload;
     // Where a key that the user trusts is copied (TrustKey).
     std::string UserKeysFolder;
 };
@@ -260,6 +263,8 @@ private:
     void FillFromBeside();
     // A file beside whose signature is Bad, or null.
     const TBesideFile* BadFileBeside() const;
+    // A signature of the checksum on screen or of the file itself says they were changed.
+    bool ChangedAfterSigning() const;
     // The signature line for the checksum on screen.
     TSignatureLine SignatureLineWanted() const;
     // For a typed checksum: what a checksum file beside with a good
@@ -304,6 +309,9 @@ private:
     TKeptDigests FKept;
     TExpectedSource FSource;
     TBeside FBeside;
+    // The signature beside the chosen file over the file itself, checked
+    // once the file's read has been made.
+    TSignatureOutcome FDownloadSignature;
     TRunningRead FRead;
     TShown FShown;
     // The selected row as the result last showed it.

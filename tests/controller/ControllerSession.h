@@ -147,6 +147,12 @@ public:
                    checked.Signature = StandInSignature(path.substr(path.rfind('/') + 1));
                    return checked;
                },
+               [this](const std::string& path) {
+                   ++DownloadChecks;
+                   return StandInDownloadSignature
+                              ? StandInDownloadSignature()
+                              : CheckDownloadSignature(path, SignatureSettings);
+               },
                UserKeysFolder()}) {
         View.Controller = &Controller;
         Controller.FormCreate();
@@ -183,6 +189,9 @@ public:
     std::function<TSignatureOutcome(const std::string& name)> StandInSignature;
     TSignatureSettings SignatureSettings;
     int SignatureChecks = 0;
+    // The outcome that stands for gpgv's over the file itself, if set.
+    std::function<TSignatureOutcome()> StandInDownloadSignature;
+    int DownloadChecks = 0;
     std::size_t ReadsBeforeCheck = 0; // how many reads the last check came after
     TFakeView View;
     TempFile Abc;

@@ -151,6 +151,35 @@ TEST_F(SignatureLineTest, ASignedFileRanksFirstAndAnyDisagreementStillGivesTheCr
                                   "match this file");
 }
 
+TEST_F(SignatureLineTest, TheFilesOwnSignatureIsCheckedAfterItsReadAndSaysMore) {
+    WriteRightSums(); // not signed
+    const std::pair<TSignatureOutcome, TSignatureLine> cases[] = {
+        {Outcome(Bad),
+         {"abc.txt was changed after it was signed: do not trust it", Kind::Bad, false}},
+        {Outcome(Good),
+         {"Signed by Debian CD signing key (Debian) \u00B7 " + DebianCdGrouped, Kind::Good, false}},
+        {Outcome(NoSignature),
+         {"Not signed: the check mark shows the download is complete, not who made it",
+          Kind::Neutral, false}},
+    };
+    for (const auto& [signature, line] : cases) {
+        SCOPED_TRACE(line.Text);
+        StandInDownloadSignature = [&] {
+            EXPECT_EQ(Reads.size(), 1u) << "checked once the file is read";
+            return signature;
+        };
+        Reads.clear();
+        DownloadChecks = 0;
+        ChooseFile(Abc.Path());
+        EXPECT_EQ(DownloadChecks, 1);
+        EXPECT_EQ(View.Signature, line);
+        EXPECT_EQ(View.Indicator, signature.Verdict == Bad ? 1 : 0);
+        if (signature.Verdict == Bad) {
+            EXPECT_EQ(View.IndicatorHint, line.Text);
+        }
+    }
+}
+
 // Trusting a key through the window: gpg makes the key and the signature.
 TEST_F(SignatureLineTest, ATrustedKeyFileCountsAtOnceWithNoNewRead) {
     const TTestKeys& keys = TTestKeys::Get();
