@@ -162,11 +162,12 @@ TEST_F(SignatureLineTest, TheFilesOwnSignatureIsCheckedAfterItsReadAndSaysMore) 
          {"Not signed: the check mark shows the download is complete, not who made it",
           Kind::Neutral, false}},
     };
-    for (const auto& [signature, line] : cases) {
+    for (const auto& row : cases) {
+        const auto& [signature, line] = row;
         SCOPED_TRACE(line.Text);
         StandInDownloadSignature = [&] {
             EXPECT_EQ(Reads.size(), 1u) << "checked once the file is read";
-            return signature;
+            return row.first;
         };
         Reads.clear();
         DownloadChecks = 0;

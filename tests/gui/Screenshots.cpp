@@ -85,7 +85,8 @@ int main(int argc, char* argv[]) {
         {TSignatureVerdict::Good, "signed.png"},
         {TSignatureVerdict::UnknownKey, "unknown-key.png"},
         {TSignatureVerdict::Bad, "changed.png"}};
-    for (const auto& [verdict, name] : lines) {
+    for (const auto& [lineVerdict, name] : lines) {
+        const TSignatureVerdict verdict = lineVerdict; // a lambda captures no binding
         TStandInForm signedForm(nullptr,
                                 {[verdict](const std::string&, std::string contents) {
                                      TCheckedChecksumFile checked;
