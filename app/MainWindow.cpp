@@ -160,10 +160,9 @@ TForm1::TForm1(QWidget* parent, TSignatureChecks checks)
                RunOffWindowThread(*this, [&] { checked = check(path, std::move(contents)); });
                return checked;
            },
-           [this, check = std::move(checks.CheckDownload)](const std::string& path) {
-               TSignatureOutcome outcome;
-               RunOffWindowThread(*this, [&] { outcome = check(path); });
-               return outcome;
+           [this, check = std::move(checks.CheckDownload)](const std::string& path,
+                                                           TReadWatch& watch) {
+               return CheckWithProgress(*this, path, watch, [&] { return check(path, watch); });
            },
            std::move(checks.UserKeysFolder)}),
       FAnchoring(new TAnchoring(this)) {

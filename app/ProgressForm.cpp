@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
 #include <future>
 
 namespace {
@@ -136,12 +137,44 @@ void TProgressForm::ShowProgress(std::int64_t done, std::int64_t total, double s
 
 namespace {
 
-// Points running at a job for as long as the job runs.
-// Shows the progress until the job has finished or been cancelled, while the
-// rest of the window takes no input.
-void ShowProgressUntilDone(QWidget& window, QWidget& stillOpen, THashJob& job,
-                           const QString& fileName, const QString& algorithms) {
-    const TInputBlocker blocker(&window, &stillOpen);
+// The check of a download's own signature as a job the progress follows:
+// gpgv reads the download on a worker thread.
+class TDownloadSignatureJob {
+public:
+    TDownloadSignatureJob(const std::string& fileName, TReadWatch& watch,
+                          std::function<TSignatureOutcome()> check)
+        : FWatch(watch), FTotal(FileSize(fileName)),
+          FOutcome(std::async(std::launch::async, std::move(check))) {}
+
+    THashJob::TProgress Progress() const { return {FWatch.Done, FTotal}; }
+    THashJob::TClock::time_point Started() const { return FStarted; }
+    bool WaitFor(std::chrono::milliseconds timeout) const {
+        return FOutcome.wait_for(timeout) == std::future_status::ready;
+    }
+    bool Finished() const { return WaitFor(std::chrono::milliseconds(0)); }
+    void Cancel() { FWatch.Cancelled = true; }
+    TSignatureOutcome Result() { return FOutcome.get(); }
+
+private:
+    static std::int64_t FileSize(const std::string& fileName) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+        return error ? -1 : static_cast<std::int64_t>(size);
+    }
+
+    const THashJob::TClock::time_point FStarted = THashJob::TClock::now();
+    TReadWatch& FWatch;
+    std::int64_t FTotal;
+    std::future<TSignatureOutcome> FOutcome;
+};
+
+// Shows the progress of a job (THashJob or TDownloadSignatureJob) until it
+// has finished or been cancelled, while the rest of the window takes no
+// input but for stillOpen, if any.
+template <typename TJob>
+void ShowProgressUntilDone(QWidget& window, QWidget* stillOpen, TJob& job, const QString& fileName,
+                           const QString& algorithms) {
+    const TInputBlocker blocker(&window, stillOpen);
     TProgressForm progress(&window, fileName, algorithms);
     QEventLoop loop;
     auto showProgress = [&] {
@@ -190,9 +223,19 @@ std::vector<std::string> TWindowHasher::Hash(QWidget& stillOpen,
     } ended{FJob};
     // Below the delay the window simply waits, as if it hashed by itself.
     if (!FJob->WaitFor(ProgressDelay))
-        ShowProgressUntilDone(FWindow, stillOpen, *FJob, QString::fromStdString(fileName),
+        ShowProgressUntilDone(FWindow, &stillOpen, *FJob, QString::fromStdString(fileName),
                               names.join(QStringLiteral(", ")));
     return FJob->Result();
+}
+
+TSignatureOutcome CheckWithProgress(QWidget& window, const std::string& fileName,
+                                    TReadWatch& watch,
+                                    std::function<TSignatureOutcome()> check) {
+    TDownloadSignatureJob job(fileName, watch, std::move(check));
+    if (!job.WaitFor(ProgressDelay))
+        ShowProgressUntilDone(window, nullptr, job, QString::fromStdString(fileName),
+                              QStringLiteral("OpenPGP signature"));
+    return job.Result();
 }
 
 void RunOffWindowThread(QWidget& window, const std::function<void()>& work) {

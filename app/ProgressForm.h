@@ -3,6 +3,7 @@
 // While it shows, the window under it takes no input.
 #pragma once
 
+#include "ChecksumSignature.h"
 #include "HashJob.h"
 
 #include <QDialog>
@@ -42,6 +43,13 @@ private:
 // but takes no input; an exception that leaves work leaves this too. For
 // short work such as a signature check, which shows no progress.
 void RunOffWindowThread(QWidget& window, const std::function<void()>& work);
+
+// The signature beside a download checked over the download by check on a
+// worker thread, watch following it: as a hash, after a moment its progress
+// shows over the window, which meanwhile takes no input, and Cancel stops it
+// (the outcome then says so).
+TSignatureOutcome CheckWithProgress(QWidget& window, const std::string& fileName,
+                                    TReadWatch& watch, std::function<TSignatureOutcome()> check);
 
 // "12.3 MB/s, 1:23 left" for done of total bytes after seconds; empty before
 // anything has been hashed.

@@ -128,7 +128,9 @@ TEnd Run(const TRoute& route, const std::filesystem::path& file,
         {[&](const std::string& path, std::string contents) {
              return CheckChecksumFileBytes(path, std::move(contents), settings);
          },
-         [&](const std::string& path) { return CheckDownloadSignature(path, settings); },
+         [&](const std::string& path, TReadWatch& watch) {
+             return CheckDownloadSignature(path, settings, &watch);
+         },
          {}});
     view.Controller = &controller;
     controller.FormCreate();

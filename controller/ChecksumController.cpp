@@ -118,7 +118,9 @@ TSignatureChecks InstalledSignatureChecks() {
     return {[settings](const std::string& path, std::string contents) {
                 return CheckChecksumFileBytes(path, std::move(contents), settings);
             },
-            [settings](const std::string& path) { return CheckDownloadSignature(path, settings); },
+            [settings](const std::string& path, TReadWatch& watch) {
+                return CheckDownloadSignature(path, settings, &watch);
+            },
             settings.UserKeysFolder};
 }
 
@@ -261,10 +263,15 @@ void TChecksumController::TakeChosenFile() {
         FBeside = {};
     }
     Settle(TArrival::File);
+    CheckDownload();
+    ShowResult();
+}
+
+void TChecksumController::CheckDownload() {
     // An OpenPGP signature hashes the data with its own trailer: no digest
     // already made serves it, so gpgv reads the file once more.
-    FDownloadSignature = FChecks.CheckDownload(FView.ChosenFileName());
-    ShowResult();
+    TReadWatch watch;
+    FDownloadSignature = FChecks.CheckDownload(FView.ChosenFileName(), watch);
 }
 
 void TChecksumController::TrustKeyFile() {
@@ -282,8 +289,7 @@ void TChecksumController::TrustKeyFile() {
         if (TrustMayHelp(file.Checked.Signature.Verdict))
             file.Checked = FChecks.Check(file.Path, std::move(file.Checked.Contents));
     // The file's own signature needs the file read once more, by gpgv.
-    if (TrustMayHelp(FDownloadSignature.Verdict))
-        FDownloadSignature = FChecks.CheckDownload(FView.ChosenFileName());
+    if (TrustMayHelp(FDownloadSignature.Verdict)) CheckDownload();
     RankClaimsBeside();
     if (!FSource.Beside) {
         ShowResult();

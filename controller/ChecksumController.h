@@ -106,8 +106,9 @@ struct TSignatureChecks {
     // (CheckChecksumFileBytes); it blocks for as long as gpgv runs.
     std::function<TCheckedChecksumFile(const std::string& path, std::string contents)> Check;
     // The check of the signature beside the download at path over the
-    // download itself (CheckDownloadSignature), which reads it.
-    std::function<TSignatureOutcome(const std::string& path)> CheckDownload;
+    // download itself (CheckDownloadSignature), which reads it; watch lets
+    // the one who runs it show its progress and cancel it.
+    std::function<TSignatureOutcome(const std::string& path, TReadWatch& watch)> CheckDownload;
     // Where a key that the user trusts is copied (TrustKey).
     std::string UserKeysFolder;
 };
@@ -265,6 +266,8 @@ private:
     const TBesideFile* BadFileBeside() const;
     // A signature of the checksum on screen or of the file itself says they were changed.
     bool ChangedAfterSigning() const;
+    // Checks the signature beside the chosen file over the file itself.
+    void CheckDownload();
     // The signature line for the checksum on screen.
     TSignatureLine SignatureLineWanted() const;
     // For a typed checksum: what a checksum file beside with a good

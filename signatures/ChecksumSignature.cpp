@@ -256,7 +256,7 @@ TCheckedChecksumFile CheckChecksumFileBytes(const std::string& path, std::string
 }
 
 TSignatureOutcome CheckDownloadSignature(const std::string& path,
-                                         const TSignatureSettings& settings) {
+                                         const TSignatureSettings& settings, TReadWatch* watch) {
     TDetachedSignature detached = FindDetachedSignature(path, DownloadSignatureSuffixes);
     if (detached.Refusal) {
         if (detached.Refusal->Verdict == TSignatureVerdict::NoSignature)
@@ -267,6 +267,7 @@ TSignatureOutcome CheckDownloadSignature(const std::string& path,
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     TGpgvRequest request;
     request.InputFile = path;
+    request.Watch = watch;
     // A hang guard that leaves room for the slowest disks, rather than a
     // limit on reading a large download.
     request.TimeLimit = settings.TimeLimit +

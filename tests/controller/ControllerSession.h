@@ -147,11 +147,11 @@ public:
                    checked.Signature = StandInSignature(path.substr(path.rfind('/') + 1));
                    return checked;
                },
-               [this](const std::string& path) {
+               [this](const std::string& path, TReadWatch& watch) {
                    ++DownloadChecks;
                    return StandInDownloadSignature
                               ? StandInDownloadSignature()
-                              : CheckDownloadSignature(path, SignatureSettings);
+                              : CheckDownloadSignature(path, SignatureSettings, &watch);
                },
                UserKeysFolder()}) {
         View.Controller = &Controller;

@@ -603,7 +603,7 @@ void MainWindowTest::signatureLine() {
                     checked.Signature.Fingerprint = "0123456789ABCDEF";
                     return checked;
                 },
-                [](const std::string&) { return TSignatureOutcome{}; },
+                [](const std::string&, TReadWatch&) { return TSignatureOutcome{}; },
                 {}});
     WriteFile("SHA256SUMS", Sha256OfAbc.toLatin1() + "  abc.txt\n");
     ChooseFileByClick(WriteFile("abc.txt", "abc"));

@@ -99,7 +99,7 @@ int main(int argc, char* argv[]) {
                                          "DF9B9C49EAA9298432589D76DA87E80D6294BE9B";
                                      return checked;
                                  },
-                                 [](const std::string&) { return TSignatureOutcome{}; },
+                                 [](const std::string&, TReadWatch&) { return TSignatureOutcome{}; },
                                  {}});
         signedForm.show();
         if (!QTest::qWaitForWindowExposed(&signedForm)) return 1;

@@ -230,10 +230,27 @@ TEST(DownloadSignatureTest, GivesTheVerdictOfTheSignatureBesideTheDownload) {
         const fs::path download = keys.NewFolder() / "image.iso";
         WriteWhole(download, image);
         test.Make(download);
-        const TSignatureOutcome outcome = CheckDownloadSignature(download.string(), keys.Settings);
+        TReadWatch watch;
+        const TSignatureOutcome outcome =
+            CheckDownloadSignature(download.string(), keys.Settings, &watch);
         EXPECT_EQ(VerdictName(outcome.Verdict), VerdictName(test.Verdict)) << outcome.Reason;
         EXPECT_EQ(outcome.SignatureFile, test.SignatureFile);
+        if (test.Verdict == Good) {
+            EXPECT_EQ(watch.Done, static_cast<std::int64_t>(image.size()));
+        }
     }
+}
+
+TEST(DownloadSignatureTest, ACancelEndsTheCheckWithoutAVerdict) {
+    const TTestKeys& keys = TTestKeys::Get();
+    const fs::path download = keys.NewFolder() / "image.iso";
+    WriteWhole(download, std::string(8 << 20, 'x'));
+    Sign("Publisher", download, download.string() + ".sig", TForm::Binary);
+    TReadWatch watch;
+    watch.Cancelled = true;
+    const TSignatureOutcome outcome = CheckDownloadSignature(download.string(), keys.Settings, &watch);
+    EXPECT_EQ(VerdictName(outcome.Verdict), VerdictName(Error));
+    EXPECT_EQ(outcome.Reason, GpgvCancelled);
 }
 
 // PATH for the duration of a test.
