@@ -559,7 +559,12 @@ void TForm1::SetSignatureLine(const TSignatureLine& line) {
         SignatureIcon->hide();
         return;
     }
-    SignatureIcon->SetPicture(SignaturePictures.at(static_cast<std::size_t>(line.Kind)));
+    // By TSignatureLineKind, for screen readers, which read the text beside.
+    static const char* const iconNames[] = {"Signed", "Not signed", "Signature does not count",
+                                            "Changed after signing"};
+    const auto kind = static_cast<std::size_t>(line.Kind);
+    SignatureIcon->SetPicture(SignaturePictures.at(kind));
+    SignatureIcon->setAccessibleName(QString::fromLatin1(iconNames[kind]));
     SignatureIcon->show();
 }
 
