@@ -254,8 +254,8 @@ void TChecksumController::TakeChosenFile() {
     FView.SetPathText(FView.ChosenFileName());
     FKept = {};
     FSettled.clear();
-    // A checksum the program filled in belongs to the file it came with.
     FDownloadSignature = {};
+    // A checksum the program filled in belongs to the file it came with.
     if (FChecksum.b.empty() || FSource.ProgramFilled) {
         ReadFilesBeside();
         FillFromBeside();
@@ -275,14 +275,14 @@ void TChecksumController::CheckDownload() {
 }
 
 void TChecksumController::TrustKeyFile() {
+    if (FChecks.UserKeysFolder.empty())
+        throw std::runtime_error("There is no folder for your keys: HOME is not set");
     const std::string keyFile = FView.ChooseKeyFile();
     if (keyFile.empty()) return;
     const TFileBytes read = ReadSmallFile(keyFile, MaxKeyFileBytes);
     if (!read.Error.empty()) throw std::runtime_error(read.Error);
     const TPublicKey key = ReadPublicKey(read.Bytes);
     if (!FView.ConfirmKeyTrust(GroupedFingerprint(key.Fingerprint), key.UserId)) return;
-    if (FChecks.UserKeysFolder.empty())
-        throw std::runtime_error("There is no folder for your keys: HOME is not set");
     TrustKey(key, FChecks.UserKeysFolder);
     // Checked again from the bytes read of them: the digests kept of the file stay valid.
     for (TBesideFile& file : FBeside.Files)

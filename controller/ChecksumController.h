@@ -64,6 +64,7 @@ public:
     virtual void SetExpectedHint(const std::string& text) = 0;
     // The text on the system's clipboard; empty when it holds none.
     virtual std::string ClipboardText() = 0;
+    // Shows line under the checksum boxes; an empty text hides it.
     virtual void SetSignatureLine(const TSignatureLine& line) = 0;
     // Asks the user for a key file to trust, in a dialog that never opens in
     // the download's folder, which came from the same server as the download;
