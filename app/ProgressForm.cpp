@@ -98,10 +98,11 @@ QString ProgressFigures(std::int64_t done, std::int64_t total, double seconds) {
             DurationText(static_cast<double>(std::max<std::int64_t>(total - done, 0)) / rate)));
 }
 
-TProgressForm::TProgressForm(QWidget* parent, const QString& fileName, const QString& algorithms)
+TProgressForm::TProgressForm(QWidget* parent, const QString& fileName, const QString& algorithms,
+                             const QString& title)
     : QDialog(parent) {
     setObjectName(QStringLiteral("ProgressForm"));
-    setWindowTitle(QStringLiteral("Calculating checksum"));
+    setWindowTitle(title);
     setFont(parent->font());
 
     auto* fileLabel = MakeLabel(this, "FileLabel", QString());
@@ -173,9 +174,9 @@ private:
 // input but for stillOpen, if any.
 template <typename TJob>
 void ShowProgressUntilDone(QWidget& window, QWidget* stillOpen, TJob& job, const QString& fileName,
-                           const QString& algorithms) {
+                           const QString& algorithms, const QString& title) {
     const TInputBlocker blocker(&window, stillOpen);
-    TProgressForm progress(&window, fileName, algorithms);
+    TProgressForm progress(&window, fileName, algorithms, title);
     QEventLoop loop;
     auto showProgress = [&] {
         const THashJob::TProgress now = job.Progress();
@@ -224,7 +225,8 @@ std::vector<std::string> TWindowHasher::Hash(QWidget& stillOpen,
     // Below the delay the window simply waits, as if it hashed by itself.
     if (!FJob->WaitFor(ProgressDelay))
         ShowProgressUntilDone(FWindow, &stillOpen, *FJob, QString::fromStdString(fileName),
-                              names.join(QStringLiteral(", ")));
+                              names.join(QStringLiteral(", ")),
+                              QStringLiteral("Calculating checksum"));
     return FJob->Result();
 }
 
@@ -234,7 +236,8 @@ TSignatureOutcome CheckWithProgress(QWidget& window, const std::string& fileName
     TDownloadSignatureJob job(fileName, watch, std::move(check));
     if (!job.WaitFor(ProgressDelay))
         ShowProgressUntilDone(window, nullptr, job, QString::fromStdString(fileName),
-                              QStringLiteral("OpenPGP signature"));
+                              QStringLiteral("OpenPGP signature"),
+                              QStringLiteral("Checking signature"));
     return job.Result();
 }
 

@@ -57,8 +57,10 @@ QString ProgressFigures(std::int64_t done, std::int64_t total, double seconds);
 
 class TProgressForm : public QDialog {
 public:
-    // algorithms: the names of those computed, separated by commas.
-    TProgressForm(QWidget* parent, const QString& fileName, const QString& algorithms);
+    // algorithms: the names of those computed, separated by commas; title:
+    // what is being done.
+    TProgressForm(QWidget* parent, const QString& fileName, const QString& algorithms,
+                  const QString& title);
     void ShowProgress(std::int64_t done, std::int64_t total, double seconds);
 
 private:

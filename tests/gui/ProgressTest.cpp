@@ -330,15 +330,17 @@ void ProgressTest::theFilesOwnSignatureShowsItsProgressAndCancels() {
                     return outcome;
                 },
                 {}});
-    QString algorithms;
+    QString algorithms, title;
     TProgressWatch watch([&](QDialog& progress) {
         if (!algorithms.isEmpty()) return;
         algorithms = Part<QLabel>(progress, "AlgorithmLabel")->text();
+        title = progress.windowTitle();
         QTest::mouseClick(Part<QAbstractButton>(progress, "CancelButton"), Qt::LeftButton);
     });
     ChooseFileByClick(WriteFile(QStringLiteral("abc.txt"), "abc"));
     QCOMPARE(watch.Appearances, 1);
     QCOMPARE(algorithms, QStringLiteral("OpenPGP signature"));
+    QCOMPARE(title, QStringLiteral("Checking signature"));
     QCOMPARE(Child<QLabel>("SignatureLabel")->text(),
              QStringLiteral("The signature of abc.txt was not checked: you cancelled the check"));
     QVERIFY(FForm->ErrorBoxes.empty());
