@@ -604,7 +604,8 @@ void MainWindowTest::signatureLine() {
                     return checked;
                 },
                 [](const std::string&, TReadWatch&) { return TSignatureOutcome{}; },
-                {}});
+                // Never written: the key file dialog stands in as cancelled.
+                "/nonexistent/keys"});
     WriteFile("SHA256SUMS", Sha256OfAbc.toLatin1() + "  abc.txt\n");
     ChooseFileByClick(WriteFile("abc.txt", "abc"));
     auto* line = Child<QLabel>("SignatureLabel");
@@ -624,6 +625,7 @@ void MainWindowTest::signatureLine() {
     if (offersTrust) {
         emit line->linkActivated(QStringLiteral("trust"));
         QCOMPARE(FForm->KeyFileDialogRuns, 1);
+        QVERIFY(FForm->ErrorBoxes.empty());
     }
     // A checksum the user types is not the signed file's.
     QTest::keyClick(Child<QLineEdit>("Edit3"), Qt::Key_Backspace);
