@@ -18,8 +18,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QTimer>
 
@@ -29,7 +31,14 @@ namespace {
 
 // The window's client area at 96 pixels per inch. Sizes and positions are in
 // Qt's device-independent pixels: on a denser screen Qt scales the window.
-constexpr QSize ClientSize(571, 201);
+// The signature line under the checksum boxes takes its last 36 pixels.
+constexpr QSize ClientSize(571, 237);
+// The signature line: its icon, and its text, which has room for two lines,
+// so that a full fingerprint always shows.
+constexpr QRect SignatureIconBounds(16, 200, 16, 16);
+constexpr QRect SignatureTextBounds(36, 199, 519, 30);
+// The text of a checksum file changed after it was signed.
+constexpr QColor BadSignatureColour(0xC0, 0x00, 0x00);
 // Edit3's widths while the indicator is hidden and while it shows.
 constexpr int ExpectedWidthAlone = 415;
 constexpr int ExpectedWidthBesideIndicator = 379;
@@ -83,6 +92,17 @@ QString DownloadFolder() {
     return !downloads.isEmpty() && QFileInfo(downloads).isDir() ? downloads : QDir::homePath();
 }
 
+// Where the key file dialog opens: where the last key file was chosen, or
+// the home folder; never the download's folder, whose files came from the
+// same server as the download.
+QString KeyFileFolder(const QString& lastKeyFolder, const QString& downloadFolder) {
+    for (const QString& folder :
+         {lastKeyFolder, QDir::homePath(), QDir::tempPath(), QDir::rootPath()})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && QDir(folder) != QDir(downloadFolder))
+            return folder;
+    return QDir::rootPath();
+}
+
 // The one local file, not a folder, that a drag carries, if that is all it carries.
 std::optional<std::string> DraggedFile(const QMimeData* data) {
     if (data == nullptr || data->urls().size() != 1 || !data->urls().front().isLocalFile())
@@ -127,13 +147,24 @@ template <typename Handler> void TForm1::Guarded(Handler handler) {
                  ErrorBoxText(message));
 }
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), FController(
-                           *this, [] { return BuildTitle(true, true); },
-                           [this](const std::vector<const THashAlgorithm*>& algorithms,
-                                  const std::string& fileName) {
-                               return FHasher.Hash(*Edit3, algorithms, fileName);
-                           }),
+TForm1::TForm1(QWidget* parent, TSignatureChecks checks)
+    : QWidget(parent),
+      FController(
+          *this, [] { return BuildTitle(true, true); },
+          [this](const std::vector<const THashAlgorithm*>& algorithms,
+                 const std::string& fileName) {
+              return FHasher.Hash(*Edit3, algorithms, fileName);
+          },
+          {[this, check = std::move(checks.Check)](const std::string& path, std::string contents) {
+               TCheckedChecksumFile checked;
+               RunOffWindowThread(*this, [&] { checked = check(path, std::move(contents)); });
+               return checked;
+           },
+           [this, check = std::move(checks.CheckDownload)](const std::string& path,
+                                                           TReadWatch& watch) {
+               return CheckWithProgress(*this, path, watch, [&] { return check(path, watch); });
+           },
+           std::move(checks.UserKeysFolder)}),
       FAnchoring(new TAnchoring(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Checksum Verifier"));
@@ -217,6 +248,27 @@ TForm1::TForm1(QWidget* parent)
     ImageList1 = {Picture(QStringLiteral("Match.svg"), 24),
                   Picture(QStringLiteral("Mismatch.svg"), 24)};
 
+    SignatureIcon = new TImage(this);
+    SignatureIcon->setObjectName(QStringLiteral("SignatureIcon"));
+    SignatureIcon->hide();
+    FAnchoring->Place(SignatureIcon, SignatureIconBounds, AnchorLeft);
+    SignatureLabel = MakeLabel(this, "SignatureLabel", QString());
+    SignatureLabel->setTextFormat(Qt::RichText);
+    SignatureLabel->setWordWrap(true);
+    SignatureLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The fingerprint can be copied; the offer to trust a key is a link.
+    SignatureLabel->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::LinksAccessibleByMouse |
+                                           Qt::LinksAccessibleByKeyboard);
+    SignatureLabel->setFocusPolicy(Qt::NoFocus);
+    FAnchoring->Place(SignatureLabel, SignatureTextBounds, AnchorLeftRight);
+    // By TSignatureLineKind: Good, Neutral, Warning, Bad.
+    SignaturePictures = {
+        Picture(QStringLiteral("Match.svg"), 16),
+        style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16),
+        style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16),
+        Picture(QStringLiteral("Mismatch.svg"), 16)};
+
     setTabOrder(ComboBox1, Edit1);
     setTabOrder(Edit1, Image2);
     setTabOrder(Image2, Edit2);
@@ -237,6 +289,8 @@ TForm1::TForm1(QWidget* parent)
     connect(Image2, &TImage::Clicked, this, [this] { Guarded([this] { Edit1Click(); }); });
     connect(Edit3, &QLineEdit::textChanged, this, [this] { Guarded([this] { Edit3Change(); }); });
     connect(Image1, &TImage::Clicked, this, [this] { Guarded([this] { Image1Click(); }); });
+    connect(SignatureLabel, &QLabel::linkActivated, this,
+            [this] { Guarded([this] { TrustKeyFile(); }); });
     for (TImage* image : {Image1, Image2}) {
         connect(image, &TImage::MouseMoved, this, &TForm1::Image2MouseMove);
         connect(image, &TImage::MouseLeft, this, &TForm1::Image2MouseLeave);
@@ -307,6 +361,35 @@ std::optional<QString> TForm1::ExecuteOpenDialog() {
     return OpenDialog1.selectedFiles().front();
 }
 
+std::optional<QString> TForm1::ExecuteKeyFileDialog() {
+    QFileDialog dialog(this, QStringLiteral("Trust a key file"));
+    dialog.setObjectName(QStringLiteral("KeyFileDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("OpenPGP keys (*.asc *.gpg *.key *.pgp)"),
+                           QStringLiteral("All files (*)")});
+    dialog.setDirectory(
+        KeyFileFolder(FKeyFolder, QFileInfo(ReadableFileName(FChosenFileName)).absolutePath()));
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
+bool TForm1::ExecuteKeyTrustDialog(const QString& fingerprint, const QString& userId) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Trust a key"),
+                    QStringLiteral("Trust this key to sign the checksums of downloads?"),
+                    QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("KeyTrustDialog"));
+    box.setInformativeText(
+        QStringLiteral("%1\n%2\n\nCompare this fingerprint with the one the publisher prints "
+                       "elsewhere, such as on its website. A key file beside the download came "
+                       "from the same server as the download and proves nothing by itself.")
+            .arg(userId, fingerprint));
+    const QPushButton* trust = box.addButton(QStringLiteral("Trust"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    RunModal(box);
+    return box.clickedButton() == trust;
+}
+
 void TForm1::ShowErrorBox(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
     RunModal(box);
@@ -346,6 +429,10 @@ void TForm1::Edit3Confirm() {
 
 void TForm1::Image1Click() {
     StartDetachedProgram(FindBrowser(), {MakerWebAddress});
+}
+
+void TForm1::TrustKeyFile() {
+    FController.TrustKeyFile();
 }
 
 void TForm1::Image2MouseMove(QWidget* sender) {
@@ -456,6 +543,40 @@ void TForm1::SetExpectedHint(const std::string& text) {
 
 std::string TForm1::ClipboardText() {
     return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void TForm1::SetSignatureLine(const TSignatureLine& line) {
+    QString text = ToQString(line.Text).toHtmlEscaped();
+    if (line.Kind == TSignatureLineKind::Bad)
+        text = QStringLiteral("<span style=\"color:%1\">%2</span>")
+                   .arg(BadSignatureColour.name(), text);
+    if (line.OffersTrust) text += QStringLiteral(" <a href=\"trust\">Trust a key file\u2026</a>");
+    SignatureLabel->setText(text);
+    // Reached with Tab only while it offers the link, so that the tab order
+    // is the window's own otherwise.
+    SignatureLabel->setFocusPolicy(line.OffersTrust ? Qt::TabFocus : Qt::NoFocus);
+    if (line.Text.empty()) {
+        SignatureIcon->hide();
+        return;
+    }
+    // By TSignatureLineKind, for screen readers, which read the text beside.
+    static const char* const iconNames[] = {"Signed", "Not signed", "Signature does not count",
+                                            "Changed after signing"};
+    const auto kind = static_cast<std::size_t>(line.Kind);
+    SignatureIcon->SetPicture(SignaturePictures.at(kind));
+    SignatureIcon->setAccessibleName(QString::fromLatin1(iconNames[kind]));
+    SignatureIcon->show();
+}
+
+std::string TForm1::ChooseKeyFile() {
+    const std::optional<QString> fileName = ExecuteKeyFileDialog();
+    if (!fileName) return {};
+    FKeyFolder = QFileInfo(*fileName).absolutePath();
+    return SystemFileName(*fileName);
+}
+
+bool TForm1::ConfirmKeyTrust(const std::string& fingerprint, const std::string& userId) {
+    return ExecuteKeyTrustDialog(ToQString(fingerprint), ToQString(userId));
 }
 
 void TForm1::CancelComputation() {

@@ -31,7 +31,9 @@ std::optional<std::string> CommandLineFile(const std::vector<std::string>& argum
 class TForm1 : public QWidget, private IChecksumView {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // checks: how the signatures of the checksum files beside a file are
+    // checked; each check runs off the window's thread.
+    explicit TForm1(QWidget* parent = nullptr, TSignatureChecks checks = InstalledSignatureChecks());
 
     // Shows the window; a file named on the command line (arguments as
     // CommandLineFile takes them) is then chosen and hashed, once the event
@@ -42,11 +44,16 @@ public:
     void OpenFile(const std::string& fileName);
 
 protected:
-    // The two modal dialogs, the only parts that tests stand in for.
+    // The modal dialogs, the only parts that tests stand in for.
     // The file the user confirmed in the open-file dialog, if any, in the
     // readable form that the dialog gives.
     virtual std::optional<QString> ExecuteOpenDialog();
     virtual void ShowErrorBox(const QString& title, const QString& text);
+    // The key file the user chose to trust, if any, from a dialog that opens
+    // anywhere but in the download's folder.
+    virtual std::optional<QString> ExecuteKeyFileDialog();
+    // Whether the user confirmed the key of this fingerprint and user ID.
+    virtual bool ExecuteKeyTrustDialog(const QString& fingerprint, const QString& userId);
     // Runs a modal dialog of the window and gives the window the keyboard back
     // afterwards, which on X11 without a window manager nobody else does.
     int RunModal(QDialog& dialog);
@@ -67,6 +74,7 @@ private:
     void Image1Click();
     void Image2MouseMove(QWidget* sender);
     void Image2MouseLeave(QWidget* sender);
+    void TrustKeyFile();
 
     // Runs an event handler; an error that leaves it is shown in the error box,
     // and the window works on. No exception ever reaches Qt's event loop.
@@ -92,6 +100,9 @@ private:
     void MoveExpectedCaretToEnd() override;
     void SetExpectedHint(const std::string& text) override;
     std::string ClipboardText() override;
+    void SetSignatureLine(const TSignatureLine& line) override;
+    std::string ChooseKeyFile() override;
+    bool ConfirmKeyTrust(const std::string& fingerprint, const std::string& userId) override;
     void CancelComputation() override;
 
     void SetExpectedWidth(int width);
@@ -116,9 +127,15 @@ private:
     TImage* Image3;
     TEdit* Edit3;
     std::array<QPixmap, 2> ImageList1; // 0: match, 1: mismatch
+    // The line under the checksum boxes: who signed the checksum.
+    TImage* SignatureIcon;
+    QLabel* SignatureLabel;
+    std::array<QPixmap, 4> SignaturePictures; // by TSignatureLineKind
     // In the system's bytes, which need not be UTF-8; the path box shows
     // its readable form.
     std::string FChosenFileName;
     // The path box's text as the program last set it.
     QString FShownPath;
+    // The folder of the key file last chosen.
+    QString FKeyFolder;
 };

@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
+#include <future>
+
 namespace {
 
 // The bar counts in tenths of a percent, so that it moves visibly even on
@@ -28,7 +31,7 @@ constexpr std::chrono::milliseconds ProgressDelay(330);
 constexpr std::chrono::milliseconds ProgressInterval(100);
 
 // Keeps the user's input away from a window, as a modal dialog over it would,
-// but for one control of it; painting, resizing and closing still reach it.
+// but for one control of it, if any; painting, resizing and closing still reach it.
 class TInputBlocker : public QObject {
 public:
     TInputBlocker(QWidget* window, QWidget* stillOpen) : FWindow(window), FStillOpen(stillOpen) {
@@ -75,8 +78,9 @@ private:
     }
 
     bool BlockedControl(QWidget* control) const {
-        return control->window() == FWindow && control != FStillOpen &&
-               !FStillOpen->isAncestorOf(control);
+        return control->window() == FWindow &&
+               (FStillOpen == nullptr ||
+                (control != FStillOpen && !FStillOpen->isAncestorOf(control)));
     }
 
     QWidget* FWindow;
@@ -94,10 +98,11 @@ QString ProgressFigures(std::int64_t done, std::int64_t total, double seconds) {
             DurationText(static_cast<double>(std::max<std::int64_t>(total - done, 0)) / rate)));
 }
 
-TProgressForm::TProgressForm(QWidget* parent, const QString& fileName, const QString& algorithms)
+TProgressForm::TProgressForm(QWidget* parent, const QString& fileName, const QString& algorithms,
+                             const QString& title)
     : QDialog(parent) {
     setObjectName(QStringLiteral("ProgressForm"));
-    setWindowTitle(QStringLiteral("Calculating checksum"));
+    setWindowTitle(title);
     setFont(parent->font());
 
     auto* fileLabel = MakeLabel(this, "FileLabel", QString());
@@ -133,13 +138,45 @@ void TProgressForm::ShowProgress(std::int64_t done, std::int64_t total, double s
 
 namespace {
 
-// Points running at a job for as long as the job runs.
-// Shows the progress until the job has finished or been cancelled, while the
-// rest of the window takes no input.
-void ShowProgressUntilDone(QWidget& window, QWidget& stillOpen, THashJob& job,
-                           const QString& fileName, const QString& algorithms) {
-    const TInputBlocker blocker(&window, &stillOpen);
-    TProgressForm progress(&window, fileName, algorithms);
+// The check of a download's own signature as a job the progress follows:
+// gpgv reads the download on a worker thread.
+class TDownloadSignatureJob {
+public:
+    TDownloadSignatureJob(const std::string& fileName, TReadWatch& watch,
+                          std::function<TSignatureOutcome()> check)
+        : FWatch(watch), FTotal(FileSize(fileName)),
+          FOutcome(std::async(std::launch::async, std::move(check))) {}
+
+    THashJob::TProgress Progress() const { return {FWatch.Done, FTotal}; }
+    THashJob::TClock::time_point Started() const { return FStarted; }
+    bool WaitFor(std::chrono::milliseconds timeout) const {
+        return FOutcome.wait_for(timeout) == std::future_status::ready;
+    }
+    bool Finished() const { return WaitFor(std::chrono::milliseconds(0)); }
+    void Cancel() { FWatch.Cancelled = true; }
+    TSignatureOutcome Result() { return FOutcome.get(); }
+
+private:
+    static std::int64_t FileSize(const std::string& fileName) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+        return error ? -1 : static_cast<std::int64_t>(size);
+    }
+
+    const THashJob::TClock::time_point FStarted = THashJob::TClock::now();
+    TReadWatch& FWatch;
+    std::int64_t FTotal;
+    std::future<TSignatureOutcome> FOutcome;
+};
+
+// Shows the progress of a job (THashJob or TDownloadSignatureJob) until it
+// has finished or been cancelled, while the rest of the window takes no
+// input but for stillOpen, if any.
+template <typename TJob>
+void ShowProgressUntilDone(QWidget& window, QWidget* stillOpen, TJob& job, const QString& fileName,
+                           const QString& algorithms, const QString& title) {
+    const TInputBlocker blocker(&window, stillOpen);
+    TProgressForm progress(&window, fileName, algorithms, title);
     QEventLoop loop;
     auto showProgress = [&] {
         const THashJob::TProgress now = job.Progress();
@@ -187,9 +224,41 @@ std::vector<std::string> TWindowHasher::Hash(QWidget& stillOpen,
     } ended{FJob};
     // Below the delay the window simply waits, as if it hashed by itself.
     if (!FJob->WaitFor(ProgressDelay))
-        ShowProgressUntilDone(FWindow, stillOpen, *FJob, QString::fromStdString(fileName),
-                              names.join(QStringLiteral(", ")));
+        ShowProgressUntilDone(FWindow, &stillOpen, *FJob, QString::fromStdString(fileName),
+                              names.join(QStringLiteral(", ")),
+                              QStringLiteral("Calculating checksum"));
     return FJob->Result();
+}
+
+TSignatureOutcome CheckWithProgress(QWidget& window, const std::string& fileName,
+                                    TReadWatch& watch,
+                                    std::function<TSignatureOutcome()> check) {
+    TDownloadSignatureJob job(fileName, watch, std::move(check));
+    if (!job.WaitFor(ProgressDelay))
+        ShowProgressUntilDone(window, nullptr, job, QString::fromStdString(fileName),
+                              QStringLiteral("OpenPGP signature"),
+                              QStringLiteral("Checking signature"));
+    return job.Result();
+}
+
+void RunOffWindowThread(QWidget& window, const std::function<void()>& work) {
+    std::future<void> done = std::async(std::launch::async, work);
+    const auto finished = [&] {
+        return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    if (!finished()) {
+        const TInputBlocker blocker(&window, nullptr);
+        QEventLoop loop;
+        QTimer ticker;
+        ticker.setInterval(std::chrono::milliseconds(10));
+        QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+            if (finished()) loop.quit();
+        });
+        ticker.start();
+        // The loop also ends when the application quits; the work still ends first.
+        loop.exec();
+    }
+    done.get();
 }
 
 void TWindowHasher::Cancel() {

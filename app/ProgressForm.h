@@ -3,11 +3,13 @@
 // While it shows, the window under it takes no input.
 #pragma once
 
+#include "ChecksumSignature.h"
 #include "HashJob.h"
 
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,14 +39,28 @@ private:
     std::optional<THashJob> FJob; // while Hash runs
 };
 
+// Runs work on a thread of its own and waits for it while the window paints
+// but takes no input; an exception that leaves work leaves this too. For
+// short work such as a signature check, which shows no progress.
+void RunOffWindowThread(QWidget& window, const std::function<void()>& work);
+
+// The signature beside a download checked over the download by check on a
+// worker thread, watch following it: as a hash, after a moment its progress
+// shows over the window, which meanwhile takes no input, and Cancel stops it
+// (the outcome then says so).
+TSignatureOutcome CheckWithProgress(QWidget& window, const std::string& fileName,
+                                    TReadWatch& watch, std::function<TSignatureOutcome()> check);
+
 // "12.3 MB/s, 1:23 left" for done of total bytes after seconds; empty before
 // anything has been hashed.
 QString ProgressFigures(std::int64_t done, std::int64_t total, double seconds);
 
 class TProgressForm : public QDialog {
 public:
-    // algorithms: the names of those computed, separated by commas.
-    TProgressForm(QWidget* parent, const QString& fileName, const QString& algorithms);
+    // algorithms: the names of those computed, separated by commas; title:
+    // what is being done.
+    TProgressForm(QWidget* parent, const QString& fileName, const QString& algorithms,
+                  const QString& title);
     void ShowProgress(std::int64_t done, std::int64_t total, double seconds);
 
 private:

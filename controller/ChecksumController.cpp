@@ -1,12 +1,16 @@
 #include "ChecksumController.h"
 #include "AsciiChars.h"
 
+#include "FileStream.h"
 #include "HashJob.h"
+#include "OpenPgp.h"
 #include "TextRules.h"
+#include "TrustedKeys.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace {
@@ -35,6 +39,71 @@ std::string BaseName(const std::string& fileName) {
     return std::filesystem::path(fileName).filename().string();
 }
 
+// A key with its certifications; larger files are not key files.
+constexpr std::size_t MaxKeyFileBytes = 1 << 20;
+
+// The name of a user ID "Name (comment) <address>": all before the address.
+std::string SignerName(const TSignatureOutcome& outcome) {
+    const std::string name = outcome.Signer.substr(0, outcome.Signer.find(" <"));
+    return name.empty() ? outcome.Signer : name;
+}
+
+// text and the key's full fingerprint, never a short key ID, which is easy to forge.
+std::string WithFingerprint(std::string text, const TSignatureOutcome& outcome) {
+    if (!outcome.Fingerprint.empty()) text += " \u00B7 " + GroupedFingerprint(outcome.Fingerprint);
+    return text;
+}
+
+// A key file may make a signature of these count.
+bool TrustMayHelp(TSignatureVerdict verdict) {
+    return verdict == TSignatureVerdict::UnknownKey || verdict == TSignatureVerdict::Untrusted;
+}
+
+// What a signature line is about.
+enum class TSigned { ChecksumFile, Download };
+
+// The line that shows the signature outcome of the checksum file or download fileName.
+TSignatureLine SignatureLineOf(const TSignatureOutcome& outcome, const std::string& fileName,
+                               TSigned what) {
+    using enum TSignatureLineKind;
+    const bool offer = TrustMayHelp(outcome.Verdict);
+    switch (outcome.Verdict) {
+    case TSignatureVerdict::Good:
+        return {WithFingerprint("Signed by " + SignerName(outcome) + " (" + outcome.Publisher + ")",
+                                outcome),
+                Good};
+    case TSignatureVerdict::Bad:
+        return {fileName + " was changed after it was signed: do not trust " +
+                    (what == TSigned::Download ? "it" : "its checksum"),
+                Bad};
+    case TSignatureVerdict::UnknownKey:
+        return {"Signed by " +
+                    (outcome.Publisher.empty() ? std::string("key ")
+                                               : outcome.Publisher + "'s key ") +
+                    GroupedFingerprint(outcome.Fingerprint) +
+                    ", which this computer does not have: add the publisher's key to check it",
+                Warning, offer};
+    case TSignatureVerdict::Untrusted:
+        return {WithFingerprint(
+                    "Signed by a key that is not trusted for releases: " + SignerName(outcome),
+                    outcome),
+                Warning, offer};
+    case TSignatureVerdict::ExpiredKey:
+    case TSignatureVerdict::RevokedKey:
+    case TSignatureVerdict::WeakDigest:
+        return {WithFingerprint("The signature of " + fileName + " does not count: " +
+                                    outcome.Reason,
+                                outcome),
+                Warning};
+    case TSignatureVerdict::NoSignature:
+        return {"Not signed: the check mark shows the download is complete, not who made it",
+                Neutral};
+    case TSignatureVerdict::Error:
+        return {"The signature of " + fileName + " was not checked: " + outcome.Reason, Warning};
+    }
+    return {};
+}
+
 } // namespace
 
 std::vector<std::string> AlgorithmNames() {
@@ -42,6 +111,17 @@ std::vector<std::string> AlgorithmNames() {
     for (const THashAlgorithm* algorithm : CatalogRows(TCatalogScope::WindowList))
         names.emplace_back(algorithm->Name);
     return names;
+}
+
+TSignatureChecks InstalledSignatureChecks() {
+    const TSignatureSettings settings = InstalledSignatureSettings(InstalledDataFolder());
+    return {[settings](const std::string& path, std::string contents) {
+                return CheckChecksumFileBytes(path, std::move(contents), settings);
+            },
+            [settings](const std::string& path, TReadWatch& watch) {
+                return CheckDownloadSignature(path, settings, &watch);
+            },
+            settings.UserKeysFolder};
 }
 
 std::vector<std::string> HashFileHere(const std::vector<const THashAlgorithm*>& algorithms,
@@ -67,8 +147,9 @@ std::string TypedFileName(const std::string& text) {
 
 TChecksumController::TChecksumController(IChecksumView& view,
                                          std::function<std::string()> buildTitle,
-                                         TFileHasher hashFile)
-    : FView(view), FBuildTitle(std::move(buildTitle)), FHashFile(std::move(hashFile)) {}
+                                         TFileHasher hashFile, TSignatureChecks checks)
+    : FView(view), FBuildTitle(std::move(buildTitle)), FHashFile(std::move(hashFile)),
+      FChecks(std::move(checks)) {}
 
 void TChecksumController::FormCreate() {
     ResetResult();
@@ -127,7 +208,7 @@ void TChecksumController::Edit3Change() {
     FChecksum.b = TrimControl(FView.ExpectedText());
     if (!FSource.Filling) {
         FSource.ProgramFilled = false;
-        FSource.Claims.clear();
+        FSource.Beside = false;
         FSource.Refusal.clear();
     }
     ShowResult();
@@ -173,33 +254,105 @@ void TChecksumController::TakeChosenFile() {
     FView.SetPathText(FView.ChosenFileName());
     FKept = {};
     FSettled.clear();
+    FDownloadSignature = {};
     // A checksum the program filled in belongs to the file it came with.
     if (FChecksum.b.empty() || FSource.ProgramFilled) {
-        TClaimsBeside beside = FindClaimsBeside(FView.ChosenFileName());
-        std::ranges::stable_sort(beside.Claims, {}, [](const TSourcedChecksum& claim) {
-            return Strength(FindHashAlgorithm(claim.Algorithm));
-        });
-        if (!beside.Claims.empty()) {
-            FillExpected(beside.Claims.front(), "from " + beside.Claims.front().Source);
-            FSource.Claims = std::move(beside.Claims);
-            FSource.Capped = beside.Capped;
-        } else if (FSource.ProgramFilled) {
-            FillExpected({}, "");
-        }
+        ReadFilesBeside();
+        FillFromBeside();
+    } else {
+        FBeside = {};
     }
     Settle(TArrival::File);
+    CheckDownload();
+    ShowResult();
+}
+
+void TChecksumController::CheckDownload() {
+    // An OpenPGP signature hashes the data with its own trailer: no digest
+    // already made serves it, so gpgv reads the file once more.
+    TReadWatch watch;
+    FDownloadSignature = FChecks.CheckDownload(FView.ChosenFileName(), watch);
+}
+
+void TChecksumController::TrustKeyFile() {
+    if (FChecks.UserKeysFolder.empty())
+        throw std::runtime_error("There is no folder for your keys: HOME is not set");
+    const std::string keyFile = FView.ChooseKeyFile();
+    if (keyFile.empty()) return;
+    const TFileBytes read = ReadSmallFile(keyFile, MaxKeyFileBytes);
+    if (!read.Error.empty()) throw std::runtime_error(read.Error);
+    const TPublicKey key = ReadPublicKey(read.Bytes);
+    if (!FView.ConfirmKeyTrust(GroupedFingerprint(key.Fingerprint), key.UserId)) return;
+    TrustKey(key, FChecks.UserKeysFolder);
+    // Checked again from the bytes read of them: the digests kept of the file stay valid.
+    for (TBesideFile& file : FBeside.Files)
+        if (TrustMayHelp(file.Checked.Signature.Verdict))
+            file.Checked = FChecks.Check(file.Path, std::move(file.Checked.Contents));
+    // The file's own signature needs the file read once more, by gpgv.
+    if (TrustMayHelp(FDownloadSignature.Verdict)) CheckDownload();
+    RankClaimsBeside();
+    if (!FSource.Beside) {
+        ShowResult();
+        return;
+    }
+    FillFromBeside();
+    FSettled.clear();
+    Settle(TArrival::Checksum);
 }
 
 void TChecksumController::FillExpected(const TSourcedChecksum& checksum, const std::string& hint) {
     FSource.Filling = true;
     FSource.Named = checksum;
+    FSource.Beside = false;
     FView.SetExpectedText(checksum.Hex);
     FSource.Filling = false;
     FSource.ProgramFilled = !checksum.Hex.empty();
-    FSource.Claims.clear();
-    FSource.Capped = false;
     FSource.Refusal.clear();
     FSource.Hint = hint;
+}
+
+void TChecksumController::ReadFilesBeside() {
+    const std::string baseName = BaseName(FView.ChosenFileName());
+    TChecksumFilesBeside read = ReadChecksumFilesBeside(FView.ChosenFileName());
+    FBeside = {};
+    FBeside.Capped = read.Capped;
+    for (TChecksumFilesBeside::TFile& file : read.Files) {
+        // Only a file that lists this one is worth its signature's check.
+        if (ClaimsInChecksumFile(file.Bytes, baseName, file.Name).empty()) continue;
+        TCheckedChecksumFile checked = FChecks.Check(file.Path, std::move(file.Bytes));
+        FBeside.Files.push_back({std::move(file.Name), std::move(file.Path), std::move(checked)});
+    }
+    RankClaimsBeside();
+}
+
+void TChecksumController::RankClaimsBeside() {
+    const std::string baseName = BaseName(FView.ChosenFileName());
+    FBeside.Claims.clear();
+    for (std::size_t i = 0; i < FBeside.Files.size(); ++i) {
+        const TBesideFile& file = FBeside.Files[i];
+        // A changed file's lines are still judged, so that its checksum never
+        // gives a green check (ShowResult): all of them, as read.
+        const std::string_view text = file.Checked.Signature.Verdict == TSignatureVerdict::Bad
+                                          ? std::string_view(file.Checked.Contents)
+                                          : file.Checked.TextToRead();
+        for (TSourcedChecksum& claim : ClaimsInChecksumFile(text, baseName, file.Name))
+            FBeside.Claims.push_back({std::move(claim), i});
+    }
+    std::ranges::stable_sort(FBeside.Claims, {}, [this](const TBesideClaim& claim) {
+        const bool good =
+            FBeside.Files[claim.File].Checked.Signature.Verdict == TSignatureVerdict::Good;
+        return std::pair(!good, Strength(FindHashAlgorithm(claim.Checksum.Algorithm)));
+    });
+}
+
+void TChecksumController::FillFromBeside() {
+    if (!FBeside.Claims.empty()) {
+        const TSourcedChecksum& first = FBeside.Claims.front().Checksum;
+        FillExpected(first, "from " + first.Source);
+        FSource.Beside = true;
+    } else if (FSource.ProgramFilled) {
+        FillExpected({}, "");
+    }
 }
 
 void TChecksumController::Settle(TArrival arrival) {
@@ -280,9 +433,9 @@ TChecksumController::TClaim TChecksumController::ClaimOf(const TSourcedChecksum&
 
 std::vector<TChecksumController::TClaim> TChecksumController::BoxClaims() const {
     std::vector<TClaim> claims;
-    if (FSource.ProgramFilled && !FSource.Claims.empty()) {
-        for (const TSourcedChecksum& claim : FSource.Claims)
-            claims.push_back(ClaimOf(claim));
+    if (FSource.Beside) {
+        for (const TBesideClaim& claim : FBeside.Claims)
+            claims.push_back(ClaimOf(claim.Checksum));
         return claims;
     }
     claims.push_back(ClaimOf({FChecksum.b, NamedAlgorithm(), {}}));
@@ -467,16 +620,27 @@ TChecksumController::TShown TChecksumController::Wanted(bool& settled) {
         }
     }
     wanted.Computed = fileShown ? FChecksum.a : std::string();
-    if (wanted.Icon == 1) wanted.IndicatorHint = verdictHint.empty() ? MismatchHint() : verdictHint;
+    wanted.Signature = SignatureLineWanted();
+    // A checksum or a file changed after it was signed never gives a green check.
+    const bool badSignature = ChangedAfterSigning();
+    if (badSignature && wanted.Icon == 0) wanted.Icon = 1;
+    if (wanted.Icon == 1)
+        wanted.IndicatorHint = badSignature          ? wanted.Signature.Text
+                               : verdictHint.empty() ? MismatchHint()
+                                                     : verdictHint;
+    const std::string disagreement = SignedDisagreement();
+    if (wanted.Icon >= 0 && !disagreement.empty())
+        wanted.IndicatorHint.insert(0, disagreement + (wanted.IndicatorHint.empty() ? "" : "\n"));
 
     std::vector<std::string> notes;
     if (FSource.ProgramFilled && !FSource.Hint.empty()) notes.push_back(FSource.Hint);
+    if (!disagreement.empty()) notes.push_back(disagreement);
     if (!FSource.Refusal.empty()) notes.push_back(FSource.Refusal);
     if (wanted.Icon == -1 && !verdictHint.empty()) notes.push_back(verdictHint);
     for (const TClaim& claim : BoxClaims())
         if (!claim.Outside.empty() && !b.empty())
             notes.push_back(claim.Outside + " is not in this list: `vornsum -c` checks it");
-    if (FSource.ProgramFilled && FSource.Capped)
+    if (FSource.Beside && FBeside.Capped)
         notes.push_back("Only the first " + std::to_string(MaxChecksumFilesBeside) +
                         " checksum files beside the file, or their first " +
                         std::to_string(MaxChecksumBytesBeside >> 20) + " MiB, were read");
@@ -499,7 +663,51 @@ void TChecksumController::ShowResult(bool settled) {
             FView.ShowIndicator(wanted.Icon);
     }
     if (wanted.ExpectedHint != FShown.ExpectedHint) FView.SetExpectedHint(wanted.ExpectedHint);
+    if (wanted.Signature != FShown.Signature) FView.SetSignatureLine(wanted.Signature);
     FShown = wanted;
+}
+
+const TChecksumController::TBesideFile* TChecksumController::BadFileBeside() const {
+    const auto bad = std::ranges::find(FBeside.Files, TSignatureVerdict::Bad,
+                                       [](const TBesideFile& file) {
+                                           return file.Checked.Signature.Verdict;
+                                       });
+    return bad != FBeside.Files.end() ? &*bad : nullptr;
+}
+
+bool TChecksumController::ChangedAfterSigning() const {
+    return (FSource.Beside && BadFileBeside() != nullptr) ||
+           FDownloadSignature.Verdict == TSignatureVerdict::Bad;
+}
+
+TSignatureLine TChecksumController::SignatureLineWanted() const {
+    const TBesideFile* bad = FSource.Beside ? BadFileBeside() : nullptr;
+    if (bad != nullptr)
+        return SignatureLineOf(bad->Checked.Signature, bad->Name, TSigned::ChecksumFile);
+    // The file's own signature says more than its checksum's.
+    if (FDownloadSignature.Verdict != TSignatureVerdict::NoSignature)
+        return SignatureLineOf(FDownloadSignature, BaseName(FView.ChosenFileName()),
+                               TSigned::Download);
+    // A checksum typed, pasted or taken from the clipboard shows none.
+    if (!FSource.Beside) return {};
+    const TBesideFile& shown = FBeside.Files[FBeside.Claims.front().File];
+    return SignatureLineOf(shown.Checked.Signature, shown.Name, TSigned::ChecksumFile);
+}
+
+std::string TChecksumController::SignedDisagreement() const {
+    if (FSource.Beside || !IsCompleteChecksum(FChecksum.b)) return {};
+    const TBesideClaim* against = nullptr;
+    for (const TBesideClaim& claim : FBeside.Claims) {
+        if (FBeside.Files[claim.File].Checked.Signature.Verdict != TSignatureVerdict::Good ||
+            claim.Checksum.Hex.size() != FChecksum.b.size())
+            continue;
+        if (UpperCaseAscii(claim.Checksum.Hex) == FChecksum.b) return {};
+        if (against == nullptr) against = &claim;
+    }
+    if (against == nullptr) return {};
+    const TSignatureOutcome& signature = FBeside.Files[against->File].Checked.Signature;
+    return against->Checksum.Source + ", signed by " + SignerName(signature) +
+           ", gives another checksum: " + UpperCaseAscii(against->Checksum.Hex);
 }
 
 std::string TChecksumController::MismatchHint() const {

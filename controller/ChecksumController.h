@@ -3,6 +3,7 @@
 // through IChecksumView, so it runs without any GUI toolkit.
 #pragma once
 
+#include "ChecksumSignature.h"
 #include "ChecksumSources.h"
 #include "HashCatalog.h"
 
@@ -11,6 +12,22 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+// How the line under the checksum boxes presents a signature's outcome.
+enum class TSignatureLineKind {
+    Good,    // signed by a trusted key
+    Neutral, // nothing to warn of: not signed
+    Warning, // a signature that does not count, or that was not checked
+    Bad,     // the checksum file was changed after it was signed
+};
+
+// The line under the checksum boxes: who signed the checksum on screen.
+struct TSignatureLine {
+    std::string Text; // empty: the line is hidden
+    TSignatureLineKind Kind = TSignatureLineKind::Neutral;
+    bool OffersTrust = false; // the line offers to trust a key file (TrustKeyFile)
+    bool operator==(const TSignatureLine&) const = default;
+};
 
 // Texts are UTF-8; file names are the system's bytes.
 class IChecksumView {
@@ -47,6 +64,16 @@ public:
     virtual void SetExpectedHint(const std::string& text) = 0;
     // The text on the system's clipboard; empty when it holds none.
     virtual std::string ClipboardText() = 0;
+    // Shows line under the checksum boxes; an empty text hides it.
+    virtual void SetSignatureLine(const TSignatureLine& line) = 0;
+    // Asks the user for a key file to trust, in a dialog that never opens in
+    // the download's folder, which came from the same server as the download;
+    // empty when the user cancelled.
+    virtual std::string ChooseKeyFile() = 0;
+    // Shows a key's full fingerprint, grouped, and its user ID, and asks the
+    // user to compare the fingerprint with one the publisher printed
+    // elsewhere; true when the user confirmed that the key is to be trusted.
+    virtual bool ConfirmKeyTrust(const std::string& fingerprint, const std::string& userId) = 0;
     // Stops the computation that is running: the hasher it runs in throws
     // ECancelled. Called from a handler that runs while the hasher waits.
     virtual void CancelComputation() = 0;
@@ -74,6 +101,22 @@ using TFileHasher = std::function<std::vector<std::string>(
 std::vector<std::string> HashFileHere(const std::vector<const THashAlgorithm*>& algorithms,
                                       const std::string& fileName);
 
+// How the signatures of the checksum files beside a download are checked.
+struct TSignatureChecks {
+    // The check of the checksum file at path from the bytes read of it
+    // (CheckChecksumFileBytes); it blocks for as long as gpgv runs.
+    std::function<TCheckedChecksumFile(const std::string& path, std::string contents)> Check;
+    // The check of the signature beside the download at path over the
+    // download itself (CheckDownloadSignature), which reads it; watch lets
+    // the one who runs it show its progress and cancel it.
+    std::function<TSignatureOutcome(const std::string& path, TReadWatch& watch)> CheckDownload;
+    // Where a key that the user trusts is copied (TrustKey).
+    std::string UserKeysFolder;
+};
+
+// The installed program's checks (InstalledSignatureSettings), on the caller's thread.
+TSignatureChecks InstalledSignatureChecks();
+
 // Whether text, trimmed and upper-cased already, is a whole checksum: hex
 // digits only, as many as one of the algorithms gives.
 bool IsCompleteChecksum(const std::string& text);
@@ -84,9 +127,11 @@ std::string TypedFileName(const std::string& text);
 
 class TChecksumController {
 public:
-    // buildTitle gives the window title at start-up; hashFile computes every checksum.
+    // buildTitle gives the window title at start-up; hashFile computes every
+    // checksum; checks check the signatures of the checksum files beside a file.
     TChecksumController(IChecksumView& view, std::function<std::string()> buildTitle,
-                        TFileHasher hashFile = HashFileHere);
+                        TFileHasher hashFile = HashFileHere,
+                        TSignatureChecks checks = InstalledSignatureChecks());
 
     // Event handlers. Errors raised while hashing, and a cancel, leave them uncaught.
     void FormCreate();
@@ -105,6 +150,11 @@ public:
     void Edit3Paste();
     // A file named outside the dialog: dropped onto the window or on the command line.
     void OpenFile(const std::string& fileName);
+    // The user took the signature line's offer to trust a key file: once the
+    // user has confirmed the key, it is copied to the user's keys and the
+    // checksum files beside the file are checked again from the bytes read of
+    // them, with no new read of the file.
+    void TrustKeyFile();
 
     void ResetResult();
     // Computes the selected row for the chosen file.
@@ -149,10 +199,9 @@ private:
     struct TExpectedSource {
         // A paste, the clipboard or a checksum file, and the algorithm it named.
         TSourcedChecksum Named;
-        // Every claim of the checksum files beside the file that filled the
-        // box, strongest algorithm first; Claims[0] is the box's.
-        std::vector<TSourcedChecksum> Claims;
-        bool Capped = false; // not every checksum file beside it was read
+        // The box holds the first claim of the checksum files beside the
+        // file, and every claim of theirs is judged (FBeside).
+        bool Beside = false;
         // The program filled the box, and the user has not edited it since.
         bool ProgramFilled = false;
         bool Filling = false;
@@ -165,12 +214,30 @@ private:
         bool ComputesUsersRow = false; // such a read runs to its end
         bool SettleAgain = false;      // a checksum was confirmed during it
     };
+    // A checksum file beside the chosen file that lists it, and its signature.
+    struct TBesideFile {
+        std::string Name, Path;
+        TCheckedChecksumFile Checked; // its contents as read, and as checked
+    };
+    struct TBesideClaim {
+        TSourcedChecksum Checksum;
+        std::size_t File; // its file's index in TBeside::Files
+    };
+    // What the checksum files beside the chosen file claim about it.
+    struct TBeside {
+        std::vector<TBesideFile> Files;
+        // Ranked: those of files with a good signature first, then the
+        // strongest algorithm first.
+        std::vector<TBesideClaim> Claims;
+        bool Capped = false; // not every checksum file beside it was read
+    };
     // What the view shows, so that only changes reach it.
     struct TShown {
         std::string Computed;
         int Icon = -1;
         std::string IndicatorHint;
         std::string ExpectedHint;
+        TSignatureLine Signature;
         bool operator==(const TShown&) const = default;
     };
 
@@ -188,6 +255,25 @@ private:
     // of the file's first read; only a match fills the box.
     bool TryClipboardChecksum();
     void FillExpected(const TSourcedChecksum& checksum, const std::string& hint);
+    // Reads the checksum files beside the chosen file and checks the
+    // signature of each that lists it, before any read of the file.
+    void ReadFilesBeside();
+    // Ranks the claims of the files beside from their contents as checked.
+    void RankClaimsBeside();
+    // The box takes the first claim of the files beside, or is emptied when
+    // the program filled it and they claim nothing.
+    void FillFromBeside();
+    // A file beside whose signature is Bad, or null.
+    const TBesideFile* BadFileBeside() const;
+    // A signature of the checksum on screen or of the file itself says they were changed.
+    bool ChangedAfterSigning() const;
+    // Checks the signature beside the chosen file over the file itself.
+    void CheckDownload();
+    // The signature line for the checksum on screen.
+    TSignatureLine SignatureLineWanted() const;
+    // For a typed checksum: what a checksum file beside with a good
+    // signature says against it; empty when none does.
+    std::string SignedDisagreement() const;
     // The claims the checksum on screen makes: those of the checksum files
     // that filled it, or its own.
     std::vector<TClaim> BoxClaims() const;
@@ -221,10 +307,15 @@ private:
     IChecksumView& FView;
     std::function<std::string()> FBuildTitle;
     TFileHasher FHashFile;
+    TSignatureChecks FChecks;
     TChecksum FChecksum;
 
     TKeptDigests FKept;
     TExpectedSource FSource;
+    TBeside FBeside;
+    // The signature beside the chosen file over the file itself, checked
+    // once the file's read has been made.
+    TSignatureOutcome FDownloadSignature;
     TRunningRead FRead;
     TShown FShown;
     // The selected row as the result last showed it.

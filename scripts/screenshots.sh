@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes screenshots of the window as PNG files for review (default folder:
 # screenshots/): at start, after a match, after a mismatch, after an error,
-# the error box, and the window widened as when maximised.
+# the error box, the window widened as when maximised, and the signature lines
+# of a signed, an unknown-key and a changed checksum file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

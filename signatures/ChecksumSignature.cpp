@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 namespace {
 
+// How fast the slowest disk is assumed to give a download to gpgv: 5 MB/s.
+constexpr std::uintmax_t DownloadBytesPerMillisecond = 5000;
 // Debian's archlinux.gpg holds about 170 keys in 2 MB of armour.
 constexpr std::size_t MaxKeyringBytes = 16 << 20;
 // A key with its certifications; the pinned list has a line per key.
@@ -49,8 +52,11 @@ struct TDetachedSignature {
     std::optional<TSignatureOutcome> Refusal; // NoSignature or an Error
 };
 
-TDetachedSignature FindDetachedSignature(const std::string& path) {
-    for (const char* suffix : DetachedSignatureSuffixes) {
+// The first of path with one of suffixes that holds a detached signature;
+// NoSignature with no reason when none is there.
+TDetachedSignature FindDetachedSignature(const std::string& path,
+                                         std::span<const char* const> suffixes) {
+    for (const char* suffix : suffixes) {
         const std::string candidate = path + suffix;
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) continue;
@@ -67,9 +73,7 @@ TDetachedSignature FindDetachedSignature(const std::string& path) {
             return {name, {}, ErrorOutcome(name + " is not an OpenPGP signature", name)};
         }
     }
-    TSignatureOutcome none;
-    none.Reason = "it is not clear-signed, and no .sign, .gpg, .asc or .sig file lies beside it";
-    return {{}, {}, std::move(none)};
+    return {{}, {}, TSignatureOutcome{}};
 }
 
 // The keys gpgv may use and what trust knows of them.
@@ -157,6 +161,36 @@ private:
     }
 };
 
+// gpgv checked with settings' keys, over request's input and the detached
+// signature (none: the input is clear-signed, whose signed text goes to
+// signedText when the signature is Good).
+TSignatureOutcome RunCheck(const TSignatureSettings& settings, const TDetachedSignature& detached,
+                           TGpgvRequest request, std::string* signedText) {
+    TSignatureOutcome outcome;
+    try {
+        const TPrivateFolder folder;
+        const TKeyChoice keys(settings, folder);
+        request.HomeFolder = folder.Path() + "/home";
+        std::filesystem::create_directory(request.HomeFolder);
+        request.Keyrings = keys.Keyrings();
+        if (signedText == nullptr)
+            request.DetachedSignature = folder.WriteFile("signature", detached.Bytes);
+        TGpgvRun run = RunGpgv(request);
+        if (!run.Failure.empty()) return ErrorOutcome(std::move(run.Failure), detached.Name);
+        outcome = OutcomeOfStatus(
+            run.Status, run.ExitStatus,
+            [&](std::string_view fingerprint) { return keys.TrustedFor(fingerprint); },
+            [&](std::string_view fingerprint) { return keys.PublisherOfKey(fingerprint); });
+        outcome.SignatureFile = detached.Name;
+        // gpgv writes the text even when the signature fails: it counts only when Good.
+        if (signedText != nullptr && outcome.Verdict == TSignatureVerdict::Good)
+            *signedText = std::move(run.SignedText);
+    } catch (const std::exception& failure) {
+        return ErrorOutcome(failure.what(), detached.Name);
+    }
+    return outcome;
+}
+
 } // namespace
 
 std::string_view TCheckedChecksumFile::TextToRead() const {
@@ -197,9 +231,12 @@ TCheckedChecksumFile CheckChecksumFileBytes(const std::string& path, std::string
     if (checked.ClearSigned) {
         detached.Name = BaseName(path);
     } else {
-        detached = FindDetachedSignature(path);
+        detached = FindDetachedSignature(path, DetachedSignatureSuffixes);
         if (detached.Refusal) {
             checked.Signature = std::move(*detached.Refusal);
+            if (checked.Signature.Verdict == TSignatureVerdict::NoSignature)
+                checked.Signature.Reason =
+                    "it is not clear-signed, and no .sign, .gpg, .asc or .sig file lies beside it";
             return checked;
         }
     }
@@ -210,34 +247,32 @@ TCheckedChecksumFile CheckChecksumFileBytes(const std::string& path, std::string
         return checked;
     }
 
-    try {
-        const TPrivateFolder folder;
-        const TKeyChoice keys(settings, folder);
-        TGpgvRequest request;
-        request.HomeFolder = folder.Path() + "/home";
-        std::filesystem::create_directory(request.HomeFolder);
-        request.Keyrings = keys.Keyrings();
-        if (!checked.ClearSigned)
-            request.DetachedSignature = folder.WriteFile("signature", detached.Bytes);
-        request.Input = checked.Contents;
-        request.TimeLimit = settings.TimeLimit;
-        TGpgvRun run = RunGpgv(request);
-        if (!run.Failure.empty()) {
-            checked.Signature = ErrorOutcome(std::move(run.Failure), detached.Name);
-            return checked;
-        }
-        checked.Signature = OutcomeOfStatus(
-            run.Status, run.ExitStatus,
-            [&](std::string_view fingerprint) { return keys.TrustedFor(fingerprint); },
-            [&](std::string_view fingerprint) { return keys.PublisherOfKey(fingerprint); });
-        checked.Signature.SignatureFile = detached.Name;
-        // gpgv writes the text even when the signature fails: it counts only when Good.
-        if (checked.ClearSigned && checked.Signature.Verdict == TSignatureVerdict::Good)
-            checked.SignedText = std::move(run.SignedText);
-    } catch (const std::exception& failure) {
-        checked.Signature = ErrorOutcome(failure.what(), detached.Name);
-    }
+    TGpgvRequest request;
+    request.Input = checked.Contents;
+    request.TimeLimit = settings.TimeLimit;
+    std::string* signedText = checked.ClearSigned ? &checked.SignedText : nullptr;
+    checked.Signature = RunCheck(settings, detached, std::move(request), signedText);
     return checked;
+}
+
+TSignatureOutcome CheckDownloadSignature(const std::string& path,
+                                         const TSignatureSettings& settings, TReadWatch* watch) {
+    TDetachedSignature detached = FindDetachedSignature(path, DownloadSignatureSuffixes);
+    if (detached.Refusal) {
+        if (detached.Refusal->Verdict == TSignatureVerdict::NoSignature)
+            detached.Refusal->Reason = "no .sig or .asc file lies beside it";
+        return std::move(*detached.Refusal);
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    TGpgvRequest request;
+    request.InputFile = path;
+    request.Watch = watch;
+    // A hang guard that leaves room for the slowest disks, rather than a
+    // limit on reading a large download.
+    request.TimeLimit = settings.TimeLimit +
+                        std::chrono::milliseconds(error ? 0 : size / DownloadBytesPerMillisecond);
+    return RunCheck(settings, detached, std::move(request), nullptr);
 }
 
 TCheckedChecksumFile CheckChecksumFile(const std::string& path,

@@ -3,6 +3,7 @@
 // window's thread for a checksum file it found beside a download.
 #pragma once
 
+#include "Gpgv.h"
 #include "SignatureOutcome.h"
 
 #include <chrono>
@@ -69,6 +70,23 @@ struct TCheckedChecksumFile {
 // a window's thread.
 TCheckedChecksumFile CheckChecksumFileBytes(const std::string& path, std::string contents,
                                             const TSignatureSettings& settings);
+
+// The names beside a download NAME that may hold a detached signature of
+// the download itself (Arch Linux, Tails), in the order they are tried.
+inline constexpr const char* DownloadSignatureSuffixes[] = {".sig", ".asc"};
+
+// Checks the detached signature beside the download at path, the first of
+// NAME.sig and NAME.asc that is one (read as above), over the download as
+// gpgv reads it now: a read of its own, as an OpenPGP signature hashes the
+// data with its own trailer. The download must be a regular file; it is
+// opened without blocking and piped to gpgv, watch (if any) following how
+// much and stopping it on a cancel, which gives Error (GpgvCancelled). The
+// time limit is settings.TimeLimit and as long again as reading the download
+// at 5 MB/s takes. NoSignature when there is none. Blocks for as long as
+// gpgv runs: call it off a window's thread.
+TSignatureOutcome CheckDownloadSignature(const std::string& path,
+                                         const TSignatureSettings& settings,
+                                         TReadWatch* watch = nullptr);
 
 // Reads the checksum file at path as above, then checks it. A file that
 // cannot be read gives Error with the reason, and no contents.

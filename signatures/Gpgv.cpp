@@ -139,6 +139,20 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
         run.Failure = GpgvMissing;
         return run;
     }
+    TDescriptor inputFile;
+    if (!request.InputFile.empty()) {
+        const int handle = ::open(request.InputFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (handle < 0) {
+            run.Failure = request.InputFile + ": " + std::strerror(errno);
+            return run;
+        }
+        inputFile = AboveStandard(handle);
+        struct stat file {};
+        if (::fstat(inputFile.Get(), &file) != 0 || !S_ISREG(file.st_mode)) {
+            run.Failure = request.InputFile + " is not a regular file";
+            return run;
+        }
+    }
 
     std::vector<std::string> arguments{program, "--homedir", request.HomeFolder, "--status-fd",
                                        "3"};
@@ -194,7 +208,8 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
                                TSink{&output.Parent, &run.SignedText, request.Input.size(), true},
                                TSink{&messages.Parent, &ignoredMessages, MaxMessageBytes, false}};
     std::string_view unsent = request.Input;
-    if (unsent.empty()) input.Parent.Close();
+    std::string piece(inputFile.Get() >= 0 ? 256 << 10 : 0, '\0'); // of the input file
+    if (unsent.empty() && inputFile.Get() < 0) input.Parent.Close();
     const auto deadline = std::chrono::steady_clock::now() + request.TimeLimit;
     bool killed = false;
     while (!killed) {
@@ -203,7 +218,12 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
         for (const TSink& sink : sinks)
             if (sink.Channel->Get() >= 0) polled.push_back({sink.Channel->Get(), POLLIN, 0});
         if (polled.empty()) break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        if (request.Watch != nullptr && request.Watch->Cancelled) {
+            run.Failure = GpgvCancelled;
+            killed = true;
+            break;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             run.Failure = "gpgv did not answer within " +
@@ -211,6 +231,8 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
             killed = true;
             break;
         }
+        // A watched check looks for a cancel ten times a second.
+        if (request.Watch != nullptr) left = std::min(left, std::chrono::milliseconds(100));
         if (::poll(polled.data(), polled.size(), static_cast<int>(left.count())) < 0) {
             if (errno == EINTR) continue;
             run.Failure = "gpgv could not be watched: " + std::string(std::strerror(errno));
@@ -220,12 +242,30 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
         for (const pollfd& ready : polled) {
             if (ready.revents == 0) continue;
             if (ready.fd == input.Parent.Get()) {
+                if (unsent.empty() && inputFile.Get() >= 0) {
+                    const ssize_t got = ::read(inputFile.Get(), piece.data(), piece.size());
+                    if (got < 0 && errno == EINTR) continue;
+                    if (got < 0) {
+                        run.Failure = request.InputFile + ": " + std::strerror(errno);
+                        killed = true;
+                        break;
+                    }
+                    if (got == 0) inputFile.Close();
+                    unsent = std::string_view(piece.data(), static_cast<std::size_t>(got));
+                }
                 const ssize_t sent =
-                    ::send(ready.fd, unsent.data(), std::min<std::size_t>(unsent.size(), 64 << 10),
-                           MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (sent > 0) unsent.remove_prefix(static_cast<std::size_t>(sent));
+                    unsent.empty() ? 0
+                                   : ::send(ready.fd, unsent.data(),
+                                            std::min<std::size_t>(unsent.size(), 64 << 10),
+                                            MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (sent > 0) {
+                    unsent.remove_prefix(static_cast<std::size_t>(sent));
+                    if (request.Watch != nullptr && inputFile.Get() >= 0)
+                        request.Watch->Done += sent;
+                }
                 // gpgv may stop reading early (a signature it cannot read): that is its answer.
-                if (unsent.empty() || (sent < 0 && errno != EAGAIN && errno != EINTR))
+                if ((unsent.empty() && inputFile.Get() < 0) ||
+                    (sent < 0 && errno != EAGAIN && errno != EINTR))
                     input.Parent.Close();
                 continue;
             }

@@ -3,7 +3,9 @@
 // empty private folder, within a time limit and with its output capped.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,12 +27,27 @@ private:
     std::string FPath;
 };
 
+// A long check followed from another thread: the bytes of the input file
+// given to gpgv so far, and the wish to stop it.
+struct TReadWatch {
+    std::atomic<std::int64_t> Done{0};
+    std::atomic<bool> Cancelled{false};
+};
+
+// The failure of a check stopped through its TReadWatch.
+inline constexpr std::string_view GpgvCancelled = "you cancelled the check";
+
 struct TGpgvRequest {
     std::string HomeFolder;            // an empty private folder, absolute
     std::vector<std::string> Keyrings; // binary keyrings, absolute paths
     // The detached signature's file, absolute; empty when Input is clear-signed.
     std::string DetachedSignature;
     std::string_view Input; // the signed data, given on standard input
+    // Instead of Input: a regular file, such as a large download, opened
+    // without blocking and given to gpgv on its standard input piece by
+    // piece; empty for none.
+    std::string InputFile;
+    TReadWatch* Watch = nullptr; // follows the input file's reading; null for none
     std::chrono::milliseconds TimeLimit{10000};
 };
 

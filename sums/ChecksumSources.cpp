@@ -157,11 +157,11 @@ std::vector<TSourcedChecksum> ClaimsInChecksumFile(std::string_view contents,
     return claims;
 }
 
-TClaimsBeside FindClaimsBeside(const std::string& filePath) {
+TChecksumFilesBeside ReadChecksumFilesBeside(const std::string& filePath) {
     const std::filesystem::path path(filePath);
     const std::string folder = path.parent_path().empty() ? "." : path.parent_path().string();
     const std::string baseName = path.filename().string();
-    TClaimsBeside beside;
+    TChecksumFilesBeside beside;
     if (baseName.empty()) return beside;
 
     struct TChecksumFile {
@@ -188,15 +188,15 @@ TClaimsBeside FindClaimsBeside(const std::string& filePath) {
         }
         ++filesRead;
         const std::size_t maxSize = std::min(MaxChecksumFileSize, bytesLeft);
-        const TFileBytes contents = ReadSmallFile(folder + "/" + file.Name, maxSize);
+        std::string path = folder + "/" + file.Name;
+        TFileBytes contents = ReadSmallFile(path, maxSize);
         if (!contents.Error.empty()) {
             // Too large for what is left, rather than for any checksum file.
             beside.Capped = beside.Capped || (contents.TooLarge && maxSize < MaxChecksumFileSize);
             continue;
         }
         bytesLeft -= contents.Bytes.size();
-        for (TSourcedChecksum& claim : ClaimsInChecksumFile(contents.Bytes, baseName, file.Name))
-            beside.Claims.push_back(std::move(claim));
+        beside.Files.push_back({file.Name, std::move(path), std::move(contents.Bytes)});
     }
     return beside;
 }

@@ -39,12 +39,15 @@ struct TPastedChecksum {
 //   "0x" dropped; any other text as it is, trimmed.
 TPastedChecksum ReducePastedChecksum(std::string_view text, std::string_view fileName);
 
-// What the checksum files beside a download claim about it.
-struct TClaimsBeside {
-    // Every line that lists the download, in every checksum file beside it:
-    // the files in the order of the checksum-file names, each file's lines in
-    // their order.
-    std::vector<TSourcedChecksum> Claims;
+// The checksum files beside a download, as a visit reads them.
+struct TChecksumFilesBeside {
+    struct TFile {
+        std::string Name;  // as found in the folder
+        std::string Path;  // the folder and the name
+        std::string Bytes; // what was read, the only bytes parsed or checked
+    };
+    // In the order of the checksum-file names.
+    std::vector<TFile> Files;
     // Not every checksum file beside it was read: there were more, or more
     // bytes, than a visit reads.
     bool Capped = false;
@@ -54,16 +57,16 @@ struct TClaimsBeside {
 // checksum-file table knows (NAME.sha512 ... SHA256SUMS ... CHECKSUM.* last),
 // in any letter case, ".txt" allowed. They are untrusted: at most
 // MaxChecksumFilesBeside files and MaxChecksumBytesBeside bytes are read, in
-// that order, only regular files, without blocking on a special one. In a file
-// that holds a clear-signed block only its signed lines count. A line that is
-// malformed, that gives a length its named algorithm does not or that no
-// algorithm gives, or that names another algorithm than its file's name does,
-// is skipped; a leading "./" and the binary mark "*" are ignored. Unreadable
-// files are passed over: the user did not ask for them.
-TClaimsBeside FindClaimsBeside(const std::string& filePath);
+// that order, only regular files, without blocking on a special one.
+// Unreadable files are passed over: the user did not ask for them.
+TChecksumFilesBeside ReadChecksumFilesBeside(const std::string& filePath);
 
 // The claims that the contents of one checksum file, named checksumFileName,
-// make about the download named baseName, as FindClaimsBeside reads them.
+// make about the download named baseName. In a file that holds a clear-signed
+// block only its signed lines count. A line that is malformed, that gives a
+// length its named algorithm does not or that no algorithm gives, or that
+// names another algorithm than its file's name does, is skipped; a leading
+// "./" and the binary mark "*" are ignored.
 std::vector<TSourcedChecksum> ClaimsInChecksumFile(std::string_view contents,
                                                    std::string_view baseName,
                                                    std::string_view checksumFileName);

@@ -28,6 +28,12 @@ public:
     // hints are kept above only.
     std::vector<std::string> Calls;
     bool CancelAsked = false;
+    TSignatureLine Signature;
+    // The key file dialog's scripted answer, and the confirmation's, and
+    // what the confirmation showed.
+    std::string KeyFileAnswer;
+    bool ConfirmKey = true;
+    std::string ShownFingerprint, ShownUserId;
     TChecksumController* Controller = nullptr;
 
     void SetWindowTitle(const std::string& text) override {
@@ -75,6 +81,13 @@ public:
     void SetExpectedHint(const std::string& text) override { ExpectedHint = text; }
     std::string ClipboardText() override { return Clipboard; }
     void CancelComputation() override { CancelAsked = true; }
+    void SetSignatureLine(const TSignatureLine& line) override { Signature = line; }
+    std::string ChooseKeyFile() override { return KeyFileAnswer; }
+    bool ConfirmKeyTrust(const std::string& fingerprint, const std::string& userId) override {
+        ShownFingerprint = fingerprint;
+        ShownUserId = userId;
+        return ConfirmKey;
+    }
     std::string ExpectedText() override { return Expected; }
     void SetExpectedText(const std::string& text) override {
         Calls.push_back("SetExpectedText " + text);
@@ -101,7 +114,8 @@ public:
 };
 
 // The controller over the fake view, a file "abc.txt" holding "abc" in a
-// folder of its own, and a hasher that records every read.
+// folder of its own, a hasher that records every read, and signature checks
+// that are counted.
 class TSession {
 public:
     TSession()
@@ -122,7 +136,24 @@ public:
                   }
                   if (Reads.size() == CancelledRead) throw ECancelled();
                   return HashFileHere(algorithms, fileName);
-              }) {
+              },
+              {[this](const std::string& path, std::string contents) {
+                   ++SignatureChecks;
+                   ReadsBeforeCheck = Reads.size();
+                   if (!StandInSignature)
+                       return CheckChecksumFileBytes(path, std::move(contents), SignatureSettings);
+                   TCheckedChecksumFile checked;
+                   checked.Contents = std::move(contents);
+                   checked.Signature = StandInSignature(path.substr(path.rfind('/') + 1));
+                   return checked;
+               },
+               [this](const std::string& path, TReadWatch& watch) {
+                   ++DownloadChecks;
+                   return StandInDownloadSignature
+                              ? StandInDownloadSignature()
+                              : CheckDownloadSignature(path, SignatureSettings, &watch);
+               },
+               UserKeysFolder()}) {
         View.Controller = &Controller;
         Controller.FormCreate();
         View.Calls.clear();
@@ -141,6 +172,8 @@ public:
         Controller.Edit1Click();
     }
     std::string SelectedName() const { return View.Algorithms.at(View.Selected); }
+    // Where the keys the user trusts go: beside abc.txt.
+    std::string UserKeysFolder() const { return (Abc.Folder() / "own-keys").string(); }
 
     // Each read of a file: the names of the algorithms computed from it together.
     std::vector<std::string> Reads;
@@ -151,6 +184,15 @@ public:
     // when the controller cancels it.
     std::size_t InterruptedRead = 0;
     std::function<void()> DuringRead;
+    // The outcome that stands for gpgv's, by the checksum file's name; when
+    // unset, gpgv checks with SignatureSettings.
+    std::function<TSignatureOutcome(const std::string& name)> StandInSignature;
+    TSignatureSettings SignatureSettings;
+    int SignatureChecks = 0;
+    // The outcome that stands for gpgv's over the file itself, if set.
+    std::function<TSignatureOutcome()> StandInDownloadSignature;
+    int DownloadChecks = 0;
+    std::size_t ReadsBeforeCheck = 0; // how many reads the last check came after
     TFakeView View;
     TempFile Abc;
     TChecksumController Controller;

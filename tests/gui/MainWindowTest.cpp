@@ -83,6 +83,8 @@ private slots:
     void dropOfTextOntoTheExpectedBox();
     void fileOnTheCommandLineBesideItsChecksumFile();
     void disagreeingChecksumFilesBesideTheFile();
+    void signatureLine_data();
+    void signatureLine();
     void fileNamedOnTheCommandLine();
     void realErrorBox();
     void realOpenDialog();
@@ -171,12 +173,14 @@ void MainWindowTest::layout_data() {
     QTest::newRow("Label4") << "GroupBox2" << QRect(16, 24, 0, 0);
     QTest::newRow("Image3") << "GroupBox2" << QRect(519, 19, 24, 24);
     QTest::newRow("Edit3") << "GroupBox2" << QRect(128, 21, 415, 21);
+    QTest::newRow("SignatureIcon") << "Form1" << QRect(16, 200, 16, 16);
+    QTest::newRow("SignatureLabel") << "Form1" << QRect(36, 199, 519, 30);
 }
 
 void MainWindowTest::layout() {
     QFETCH(QString, parent);
     QFETCH(QRect, bounds);
-    QCOMPARE(FForm->size(), QSize(571, 201));
+    QCOMPARE(FForm->size(), QSize(571, 237));
     auto* control = Child<QWidget>(QTest::currentDataTag());
     QCOMPARE(control->parentWidget()->objectName(), parent);
     if (!bounds.isEmpty()) {
@@ -568,6 +572,67 @@ void MainWindowTest::disagreeingChecksumFilesBesideTheFile() {
                                                "does not match this file"));
 }
 
+void MainWindowTest::signatureLine_data() {
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("offersTrust");
+    QTest::newRow("unsigned") << static_cast<int>(TSignatureVerdict::NoSignature)
+                              << "Not signed: the check mark shows the download is complete, "
+                                 "not who made it"
+                              << false;
+    QTest::newRow("changed") << static_cast<int>(TSignatureVerdict::Bad)
+                             << "SHA256SUMS was changed after it was signed: do not trust its "
+                                "checksum"
+                             << false;
+    QTest::newRow("unknown key") << static_cast<int>(TSignatureVerdict::UnknownKey)
+                                 << "Signed by key 0123 4567 89AB CDEF, which this computer does "
+                                    "not have: add the publisher's key to check it"
+                                 << true;
+}
+
+void MainWindowTest::signatureLine() {
+    QFETCH(int, verdict);
+    QFETCH(QString, text);
+    QFETCH(bool, offersTrust);
+    const bool bad = verdict == static_cast<int>(TSignatureVerdict::Bad);
+    CloseWindow();
+    OpenWindow({[verdict](const std::string&, std::string contents) {
+                    TCheckedChecksumFile checked;
+                    checked.Contents = std::move(contents);
+                    checked.Signature.Verdict = static_cast<TSignatureVerdict>(verdict);
+                    checked.Signature.Fingerprint = "0123456789ABCDEF";
+                    return checked;
+                },
+                [](const std::string&, TReadWatch&) { return TSignatureOutcome{}; },
+                // Never written: the key file dialog stands in as cancelled.
+                "/nonexistent/keys"});
+    WriteFile("SHA256SUMS", Sha256OfAbc.toLatin1() + "  abc.txt\n");
+    ChooseFileByClick(WriteFile("abc.txt", "abc"));
+    auto* line = Child<QLabel>("SignatureLabel");
+    auto* icon = Child<QLabel>("SignatureIcon");
+    auto* image3 = Child<QLabel>("Image3");
+    const QString shown = bad ? QStringLiteral("<span style=\"color:#c00000\">%1</span>")
+                                    .arg(text.toHtmlEscaped())
+                              : text.toHtmlEscaped();
+    QCOMPARE(line->text(),
+             shown + (offersTrust ? QStringLiteral(" <a href=\"trust\">Trust a key file\u2026</a>")
+                                  : QString()));
+    QVERIFY(icon->isVisible());
+    QCOMPARE(Colours(icon->pixmap()).Red > 0.3, bad);
+    // The digest matches; only a changed checksum file turns it into the cross.
+    QCOMPARE(Colours(image3->pixmap()).Red > 0.3, bad);
+    QCOMPARE(image3->toolTip(), bad ? text : QString());
+    if (offersTrust) {
+        emit line->linkActivated(QStringLiteral("trust"));
+        QCOMPARE(FForm->KeyFileDialogRuns, 1);
+        QVERIFY(FForm->ErrorBoxes.empty());
+    }
+    // A checksum the user types is not the signed file's.
+    QTest::keyClick(Child<QLineEdit>("Edit3"), Qt::Key_Backspace);
+    QVERIFY(line->text().isEmpty());
+    QVERIFY(!icon->isVisible());
+}
+
 void MainWindowTest::fileNamedOnTheCommandLine() {
     WriteFile("abc.txt", "abc");
     const QString started = QDir::currentPath();
@@ -724,7 +789,7 @@ void MainWindowTest::applicationTitle() {
 
 void MainWindowTest::anchorsWhenTheWindowWidens() {
     const int wider = 400;
-    FForm->resize(571 + wider, 201);
+    FForm->resize(571 + wider, 237);
     QCOMPARE(Child<QWidget>("GroupBox1")->geometry(), QRect(8, 8, 555 + wider, 120));
     QCOMPARE(Child<QWidget>("GroupBox2")->geometry(), QRect(8, 142, 555 + wider, 51));
     // Anchored left and right: stretches.
@@ -745,14 +810,14 @@ void MainWindowTest::anchorsWhenTheWindowWidens() {
     QTest::keyClicks(Child<QLineEdit>("Edit3"), Md5OfAbc);
     QCOMPARE(Child<QWidget>("Edit3")->geometry(), QRect(128 + wider, 21, 379, 21));
     QCOMPARE(Child<QWidget>("Image3")->geometry(), QRect(519 + wider, 19, 24, 24));
-    FForm->resize(571, 201);
+    FForm->resize(571, 237);
     QCOMPARE(Child<QWidget>("Edit3")->geometry(), QRect(128, 21, 379, 21));
     QCOMPARE(Child<QWidget>("Edit1")->geometry(), QRect(128, 56, 379, 21));
     QCOMPARE(Child<QWidget>("Image1")->geometry(), QRect(517, 14, 28, 28));
 
     // The design size is the smallest.
     FForm->resize(300, 100);
-    QCOMPARE(FForm->size(), QSize(571, 201));
+    QCOMPARE(FForm->size(), QSize(571, 237));
 }
 
 void MainWindowTest::logoStartsTheBrowserWithTheAddress() {

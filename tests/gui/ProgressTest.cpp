@@ -19,10 +19,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -112,6 +114,7 @@ private slots:
     void closingTheProgressWindowCancels();
     void theAlgorithmSearchShowsItsProgressAndCancels();
     void aChecksumPastedDuringAReadCancelsItForItsOwn();
+    void theFilesOwnSignatureShowsItsProgressAndCancels();
     void anErrorOnTheWorkerReachesTheErrorBox();
     void quittingInTheMiddle_data();
     void quittingInTheMiddle();
@@ -305,6 +308,41 @@ void ProgressTest::theAlgorithmSearchShowsItsProgressAndCancels() {
     QCOMPARE(Child<QComboBox>("ComboBox1")->currentIndex(), MD4Row);
     QCOMPARE(Child<QLineEdit>("Edit2")->text(), md4);
     QVERIFY(!Child<QLabel>("Image3")->isVisible());
+    QVERIFY(FForm->ErrorBoxes.empty());
+}
+
+void ProgressTest::theFilesOwnSignatureShowsItsProgressAndCancels() {
+    // gpgv stands in: it reads until it is cancelled.
+    CloseWindow();
+    OpenWindow({[](const std::string&, std::string contents) {
+                    TCheckedChecksumFile checked;
+                    checked.Contents = std::move(contents);
+                    return checked;
+                },
+                [](const std::string&, TReadWatch& watch) {
+                    while (!watch.Cancelled) {
+                        watch.Done += 1;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    }
+                    TSignatureOutcome outcome;
+                    outcome.Verdict = TSignatureVerdict::Error;
+                    outcome.Reason = GpgvCancelled;
+                    return outcome;
+                },
+                {}});
+    QString algorithms, title;
+    TProgressWatch watch([&](QDialog& progress) {
+        if (!algorithms.isEmpty()) return;
+        algorithms = Part<QLabel>(progress, "AlgorithmLabel")->text();
+        title = progress.windowTitle();
+        QTest::mouseClick(Part<QAbstractButton>(progress, "CancelButton"), Qt::LeftButton);
+    });
+    ChooseFileByClick(WriteFile(QStringLiteral("abc.txt"), "abc"));
+    QCOMPARE(watch.Appearances, 1);
+    QCOMPARE(algorithms, QStringLiteral("OpenPGP signature"));
+    QCOMPARE(title, QStringLiteral("Checking signature"));
+    QCOMPARE(Child<QLabel>("SignatureLabel")->text(),
+             QStringLiteral("The signature of abc.txt was not checked: you cancelled the check"));
     QVERIFY(FForm->ErrorBoxes.empty());
 }
 

@@ -1,6 +1,7 @@
 // Writes screenshots of the real window for review, as PNG files: at start,
 // after a match, after a mismatch, after an error (and the error box itself),
-// and widened as when maximised.
+// widened as when maximised, and with the signature lines of a checksum file
+// beside the file: signed, signed by an unknown key, and changed.
 #include "StandInForm.h"
 
 #include <QAbstractButton>
@@ -73,5 +74,37 @@ int main(int argc, char* argv[]) {
 
     form.resize(form.width() + 200, form.height());
     saved &= Save(form.grab(), folder, "widened.png");
+
+    QFile sums(files.filePath(QStringLiteral("SHA256SUMS")));
+    if (!sums.open(QIODevice::WriteOnly) ||
+        sums.write("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  abc.txt\n") <
+            0)
+        return 1;
+    sums.close();
+    const std::pair<TSignatureVerdict, const char*> lines[] = {
+        {TSignatureVerdict::Good, "signed.png"},
+        {TSignatureVerdict::UnknownKey, "unknown-key.png"},
+        {TSignatureVerdict::Bad, "changed.png"}};
+    for (const auto& [lineVerdict, name] : lines) {
+        const TSignatureVerdict verdict = lineVerdict; // a lambda captures no binding
+        TStandInForm signedForm(nullptr,
+                                {[verdict](const std::string&, std::string contents) {
+                                     TCheckedChecksumFile checked;
+                                     checked.Contents = std::move(contents);
+                                     checked.Signature.Verdict = verdict;
+                                     checked.Signature.Signer =
+                                         "Debian CD signing key <debian-cd@lists.debian.org>";
+                                     checked.Signature.Publisher = "Debian";
+                                     checked.Signature.Fingerprint =
+                                         "DF9B9C49EAA9298432589D76DA87E80D6294BE9B";
+                                     return checked;
+                                 },
+                                 [](const std::string&, TReadWatch&) { return TSignatureOutcome{}; },
+                                 {}});
+        signedForm.show();
+        if (!QTest::qWaitForWindowExposed(&signedForm)) return 1;
+        signedForm.OpenFile(QFile::encodeName(file).toStdString());
+        saved &= Save(signedForm.grab(), folder, name);
+    }
     return saved ? 0 : 1;
 }

@@ -1,6 +1,7 @@
-// The real window with its two modal dialogs stood in for: the open-file
+// The real window with its modal dialogs stood in for: the open-file
 // dialog answers from a queue, and error boxes are recorded. Either dialog is
-// shown for real when asked to.
+// shown for real when asked to. The dialogs of trusting a key answer that
+// the user cancelled, and count their runs.
 #pragma once
 
 #include "MainWindow.h"
@@ -11,6 +12,8 @@
 
 class TStandInForm : public TForm1 {
 public:
+    using TForm1::TForm1;
+
     struct TErrorBox {
         QString Title;
         QString Text;
@@ -22,6 +25,7 @@ public:
     std::vector<TErrorBox> ErrorBoxes;
     bool ShowRealErrorBox = false;
     bool ShowRealOpenDialog = false;
+    int KeyFileDialogRuns = 0;
 
 protected:
     std::optional<QString> ExecuteOpenDialog() override {
@@ -33,6 +37,12 @@ protected:
         if (answer.isEmpty()) return std::nullopt;
         return answer;
     }
+
+    std::optional<QString> ExecuteKeyFileDialog() override {
+        ++KeyFileDialogRuns;
+        return std::nullopt;
+    }
+    bool ExecuteKeyTrustDialog(const QString&, const QString&) override { return false; }
 
     void ShowErrorBox(const QString& title, const QString& text) override {
         ErrorBoxes.push_back({title, text});

@@ -15,9 +15,9 @@
 
 class TWindowDriver {
 protected:
-    void OpenWindow() {
+    void OpenWindow(TSignatureChecks checks = InstalledSignatureChecks()) {
         FFolder = std::make_unique<QTemporaryDir>();
-        FForm = std::make_unique<TStandInForm>();
+        FForm = std::make_unique<TStandInForm>(nullptr, std::move(checks));
         FForm->show();
         if (!QTest::qWaitForWindowExposed(FForm.get())) qFatal("the window was not shown");
     }

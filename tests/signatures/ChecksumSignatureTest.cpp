@@ -12,6 +12,10 @@
 
 namespace {
 
+// The keys are made once, before the first test.
+[[maybe_unused]] testing::Environment* const KeysEnvironment =
+    testing::AddGlobalTestEnvironment(TTestKeys::Environment(true));
+
 using enum TSignatureVerdict;
 namespace fs = std::filesystem;
 
@@ -175,6 +179,79 @@ TEST_P(SignatureCaseTest, GivesItsVerdictAndReadsOnlyWhatWasSigned) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SignatureCaseTest, testing::ValuesIn(SignatureCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A download signed itself (Arch Linux, Tails): gpgv reads the download.
+TEST(DownloadSignatureTest, GivesTheVerdictOfTheSignatureBesideTheDownload) {
+    const TTestKeys& keys = TTestKeys::Get();
+    const std::string image = "an image of a few bytes\n";
+    struct TCase {
+        const char* Name;
+        std::function<void(const fs::path& download)> Make; // writes what lies beside it
+        TSignatureVerdict Verdict;
+        const char* SignatureFile;
+    };
+    const TCase cases[] = {
+        {"binary .sig",
+         [](const fs::path& download) {
+             Sign("Publisher", download, download.string() + ".sig", TForm::Binary);
+         },
+         Good, "image.iso.sig"},
+        {"armoured .asc",
+         [](const fs::path& download) {
+             Sign("Publisher", download, download.string() + ".asc", TForm::Armoured);
+         },
+         Good, "image.iso.asc"},
+        {"changed after signing",
+         [](const fs::path& download) {
+             Sign("Publisher", download, download.string() + ".sig", TForm::Binary);
+             WriteWhole(download, "an image of a few bytes!\n");
+         },
+         Bad, "image.iso.sig"},
+        {"unknown key",
+         [](const fs::path& download) {
+             Sign("Unknown", download, download.string() + ".sig", TForm::Binary);
+         },
+         UnknownKey, "image.iso.sig"},
+        {"clear-signed .asc", [](const fs::path& download) {
+             Sign("Publisher", download, download.string() + ".asc", TForm::ClearSigned);
+         },
+         NoSignature, ""},
+        {"none", [](const fs::path&) {}, NoSignature, ""},
+        {"download is a FIFO",
+         [](const fs::path& download) {
+             Sign("Publisher", download, download.string() + ".sig", TForm::Binary);
+             fs::remove(download);
+             ASSERT_EQ(::mkfifo(download.c_str(), 0600), 0);
+         },
+         Error, "image.iso.sig"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const fs::path download = keys.NewFolder() / "image.iso";
+        WriteWhole(download, image);
+        test.Make(download);
+        TReadWatch watch;
+        const TSignatureOutcome outcome =
+            CheckDownloadSignature(download.string(), keys.Settings, &watch);
+        EXPECT_EQ(VerdictName(outcome.Verdict), VerdictName(test.Verdict)) << outcome.Reason;
+        EXPECT_EQ(outcome.SignatureFile, test.SignatureFile);
+        if (test.Verdict == Good) {
+            EXPECT_EQ(watch.Done, static_cast<std::int64_t>(image.size()));
+        }
+    }
+}
+
+TEST(DownloadSignatureTest, ACancelEndsTheCheckWithoutAVerdict) {
+    const TTestKeys& keys = TTestKeys::Get();
+    const fs::path download = keys.NewFolder() / "image.iso";
+    WriteWhole(download, std::string(8 << 20, 'x'));
+    Sign("Publisher", download, download.string() + ".sig", TForm::Binary);
+    TReadWatch watch;
+    watch.Cancelled = true;
+    const TSignatureOutcome outcome = CheckDownloadSignature(download.string(), keys.Settings, &watch);
+    EXPECT_EQ(VerdictName(outcome.Verdict), VerdictName(Error));
+    EXPECT_EQ(outcome.Reason, GpgvCancelled);
+}
 
 // PATH for the duration of a test.
 class TPathOverride {

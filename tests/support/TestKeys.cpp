@@ -11,6 +11,8 @@
 
 namespace {
 
+bool KeysMade = false;
+
 const char* const Roles[] = {"Publisher", "Expired", "Revoked", "Weak",
                              "Stranger",  "Unknown", "Own"};
 const char* const PinnedRoles[] = {"Publisher", "Expired", "Revoked", "Weak"};
@@ -71,23 +73,32 @@ TTestKeys MakeKeys() {
                               (keys.Folder / "stranger.asc").string()};
     keys.Settings.UserKeysFolder = (keys.Folder / "own-keys").string();
     TrustKey(ReadPublicKey(keys.Export("Own", true)), keys.Settings.UserKeysFolder);
+    KeysMade = true;
     return keys;
 }
 
 class TKeysEnvironment : public testing::Environment {
 public:
-    void SetUp() override { TTestKeys::Get(); }
+    explicit TKeysEnvironment(bool makeAtStart) : FMakeAtStart(makeAtStart) {}
+    void SetUp() override {
+        if (FMakeAtStart) TTestKeys::Get();
+    }
     void TearDown() override {
+        if (!KeysMade) return;
         const TTestKeys& keys = TTestKeys::Get();
         std::system(("gpgconf --homedir '" + keys.GpgHome.string() + "' --kill all").c_str());
         std::filesystem::remove_all(keys.Folder);
     }
+
+private:
+    bool FMakeAtStart;
 };
 
-[[maybe_unused]] testing::Environment* const KeysEnvironment =
-    testing::AddGlobalTestEnvironment(new TKeysEnvironment);
-
 } // namespace
+
+testing::Environment* TTestKeys::Environment(bool makeAtStart) {
+    return new TKeysEnvironment(makeAtStart);
+}
 
 TTestKeys& TTestKeys::Get() {
     static TTestKeys keys = MakeKeys();

@@ -5,6 +5,7 @@
 #include "ChecksumSignature.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 
@@ -28,7 +29,12 @@ struct TTestKeys {
     // revocation: gpg signs with no revoked key.
     std::string RevokedSignature;
 
+    // Made at the first call.
     static TTestKeys& Get();
+    // For testing::AddGlobalTestEnvironment: it makes the keys before the
+    // first test when makeAtStart is set, and at the end of the program ends
+    // gpg's agent and removes Folder, when the keys were made.
+    static testing::Environment* Environment(bool makeAtStart);
 
     // Runs gpg in GpgHome with arguments (a shell word list); true when it succeeded.
     bool Gpg(const std::string& arguments) const;
