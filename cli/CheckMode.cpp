@@ -76,6 +76,8 @@ void TCheckMode::LinesChecked(const std::vector<TCheckedLine>& lines) {
     for (const TCheckedLine& line : lines) {
         switch (line.Outcome) {
         case TLineOutcome::Missing:
+        case TLineOutcome::Elsewhere:  // settings that vornsum leaves off
+        case TLineOutcome::NotRegular: // give these two
             break;
         case TLineOutcome::Unreadable:
             output.Err(QuoteName(line.FileName) + ": " + line.Error);
