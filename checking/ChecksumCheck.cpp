@@ -32,7 +32,8 @@ bool LiesElsewhere(const std::filesystem::path& folder, const std::string& name)
     const std::filesystem::path normal = listed.lexically_normal();
     if (!normal.empty() && *normal.begin() == "..") return true;
     std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(folder / listed, error);
+    const std::filesystem::path resolved =
+        std::filesystem::weakly_canonical(folder / listed, error);
     if (error) return false;
     const std::filesystem::path inside = resolved.lexically_relative(folder);
     return inside.empty() || *inside.begin() == "..";
@@ -42,7 +43,8 @@ bool LiesElsewhere(const std::filesystem::path& folder, const std::string& name)
 
 bool TCheckSummary::Passed(bool strict) const {
     return OpenError == 0 && ReadError == 0 && !SignatureRefused && !LateClearSignedBlock &&
-           !Cancelled && Verified > 0 && Mismatched == 0 && Unreadable == 0 && (!strict || Misformatted == 0);
+           !Cancelled && Verified > 0 && Mismatched == 0 && Unreadable == 0 &&
+           (!strict || Misformatted == 0);
 }
 
 TChecksumCheck::TCheckItem TChecksumCheck::MakeItem(const TCheckLine& line,
@@ -94,6 +96,7 @@ TCheckedLine TChecksumCheck::LineOf(const TCheckGroup& group, const TCheckItem& 
     line.LineNumber = item.LineNumber;
     line.FileName = group.FileName;
     line.Path = group.Path;
+    line.Size = group.Size;
     line.Hex = item.Hex;
     line.Candidates = item.Candidates;
     line.Guessed = item.Guessed;
@@ -101,8 +104,7 @@ TCheckedLine TChecksumCheck::LineOf(const TCheckGroup& group, const TCheckItem& 
     return line;
 }
 
-TChecksumCheck::TJobResult TChecksumCheck::LinesOf(const TCheckGroup& group,
-                                                   TLineOutcome outcome) {
+TChecksumCheck::TJobResult TChecksumCheck::LinesOf(const TCheckGroup& group, TLineOutcome outcome) {
     TJobResult result;
     for (const TCheckItem& item : group.Items)
         result.Lines.push_back(LineOf(group, item, outcome));
@@ -130,7 +132,7 @@ TChecksumCheck::TJobResult TChecksumCheck::CheckGroup(const TCheckGroup& group) 
                 algorithms.push_back(algorithm);
     std::vector<std::string> digests;
     try {
-        TReadProgress::TTicket ticket(FReads, group.FileName, FSettings.Stop);
+        TReadProgress::TTicket ticket(FReads, group.Path, FSettings.Stop);
         digests = DigestFile(group.Path, ClassesOf(algorithms), ticket.Receiver());
     } catch (const EReadCancelled&) {
         return result;
@@ -173,8 +175,8 @@ TChecksumCheck::TJobResult TChecksumCheck::CheckGroupsInLanes(
         try {
             if (digests[i].Error) std::rethrow_exception(digests[i].Error);
             const bool match = SameHex(digests[i].Digest, item.Hex);
-            TCheckedLine& line = result.Lines.emplace_back(LineOf(
-                groups[i], item, match ? TLineOutcome::Verified : TLineOutcome::Mismatched));
+            TCheckedLine& line = result.Lines.emplace_back(
+                LineOf(groups[i], item, match ? TLineOutcome::Verified : TLineOutcome::Mismatched));
             if (match) line.Match = item.Candidates.front();
             line.Computed = digests[i].Digest;
         } catch (const std::exception& error) {
@@ -279,10 +281,10 @@ TChecksumCheck::TRun::TRun(TChecksumCheck& check, const std::string& sumFile, in
     FChunk.Allocate(CheckFileChunkSize);
     if (FSettings.Elsewhere != TElsewhere::Read) {
         std::error_code error;
-        FFolder = std::filesystem::weakly_canonical(
-            FSettings.Folder.empty() ? std::filesystem::current_path(error)
-                                     : std::filesystem::path(FSettings.Folder),
-            error);
+        FFolder = std::filesystem::weakly_canonical(FSettings.Folder.empty()
+                                                        ? std::filesystem::current_path(error)
+                                                        : std::filesystem::path(FSettings.Folder),
+                                                    error);
     }
 }
 
@@ -309,15 +311,15 @@ void TChecksumCheck::TRun::FlushGroup() {
         FGroup = TCheckGroup{};
         return;
     }
-    FCheck.FListener.LinesQueued(LinesOf(FGroup, {}).Lines);
     const TInputName input = ExamineInputName(FGroup.Path);
+    FGroup.Size = input.Size;
+    FCheck.FListener.LinesQueued(LinesOf(FGroup, {}).Lines);
     // A file that is not to be read, or a missing file to be ignored, needs
     // no read, and leaves a run of lanes whole.
     const std::optional<TLineOutcome> unread =
         elsewhere && FSettings.Elsewhere == TElsewhere::Refuse
             ? std::optional(TLineOutcome::Elsewhere)
-        : FSettings.IgnoreMissing && input.Missing
-            ? std::optional(TLineOutcome::Missing)
+        : FSettings.IgnoreMissing && input.Missing       ? std::optional(TLineOutcome::Missing)
         : FSettings.RegularFilesOnly && input.NotRegular ? std::optional(TLineOutcome::NotRegular)
                                                          : std::nullopt;
     if (unread) {

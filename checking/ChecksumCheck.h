@@ -12,6 +12,7 @@
 #include "SumLines.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <stop_token>
@@ -63,8 +64,9 @@ enum class TLineOutcome { Verified, Mismatched, Missing, Unreadable, Elsewhere, 
 struct TCheckedLine {
     std::size_t LineNumber = 0;
     std::string FileName;
-    std::string Path; // the file read: FileName in the settings' Folder
-    std::string Hex;  // as the line gives it
+    std::string Path;       // the file read: FileName in the settings' Folder
+    std::int64_t Size = -1; // of a regular file when its lines were queued; -1 unknown
+    std::string Hex;        // as the line gives it
     // The algorithms the line may be under, all computed in one read of its file.
     std::vector<const THashAlgorithm*> Candidates;
     // No tag, setting or checksum file's name named the algorithm.
@@ -151,6 +153,7 @@ private:
     struct TCheckGroup {
         std::string FileName;
         std::string Path; // FileName in the settings' Folder
+        std::int64_t Size = -1;
         std::vector<TCheckItem> Items;
     };
     // What a job hands back in its turn: the lines of its reads, or an

@@ -140,10 +140,12 @@ TInputName ExamineInputName(const std::string& fileName) {
         if (::fstat(STDIN_FILENO, &status) != 0) return {.Shared = TSharedInput{}};
         return {.Shared = TSharedInput{status.st_dev, status.st_ino}};
     }
-    if (::stat(fileName.c_str(), &status) != 0) return {.Missing = errno == ENOENT, .Shared = std::nullopt};
-    if (S_ISREG(status.st_mode)) return {};
-    if (S_ISDIR(status.st_mode)) return {.Shared = std::nullopt, .NotRegular = true};
-    return {.Shared = TSharedInput{status.st_dev, status.st_ino}, .NotRegular = true};
+    if (::stat(fileName.c_str(), &status) != 0)
+        return {
+            .Missing = errno == ENOENT, .Shared = std::nullopt, .NotRegular = false, .Size = -1};
+    if (S_ISREG(status.st_mode)) return {.Shared = std::nullopt, .Size = status.st_size};
+    if (S_ISDIR(status.st_mode)) return {.Shared = std::nullopt, .NotRegular = true, .Size = -1};
+    return {.Shared = TSharedInput{status.st_dev, status.st_ino}, .NotRegular = true, .Size = -1};
 }
 
 std::size_t LaneBatchLimit(const TLaneAlgorithm& algorithm) {
@@ -180,8 +182,8 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 }
 
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
-                                            const TLaneAlgorithm& algorithm,
-                                            TReadProgress& reads, std::stop_token stop) {
+                                            const TLaneAlgorithm& algorithm, TReadProgress& reads,
+                                            std::stop_token stop) {
     std::vector<TLaneDigest> digests(fileNames.size());
     try {
         digests = CalcLaneDigests(

@@ -6,10 +6,11 @@
 #include "LaneDigests.h"
 #include "ReadProgress.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -53,6 +54,7 @@ struct TInputName {
     // It is there and no regular file: a folder, a FIFO, a device, a socket.
     // Never for "-".
     bool NotRegular = false;
+    std::int64_t Size = -1; // of a regular file
 };
 TInputName ExamineInputName(const std::string& fileName);
 
@@ -76,8 +78,8 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 // short the lanes are fewer, and a file that no lane can take, or whose own
 // memory fails, is read as one stream (DigestFile) instead.
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
-                                            const TLaneAlgorithm& algorithm,
-                                            TReadProgress& reads, std::stop_token stop = {});
+                                            const TLaneAlgorithm& algorithm, TReadProgress& reads,
+                                            std::stop_token stop = {});
 
 // How many files one job hashes side by side in algorithm's lanes at most.
 // Every job allocates and wipes a chunk per lane, so a batch of a few files
