@@ -16,6 +16,7 @@ namespace {
 // What a checksum file's text lists.
 struct TListing {
     std::set<std::string> Names;
+    int Lines = 0;
     // Its lines within the first ChecksumFileProbeSize bytes are checksum
     // lines of one form, at least one of them.
     bool LooksLikeChecksums = false;
@@ -59,6 +60,7 @@ TListing ListingOf(const std::string& text) {
         if (inProbe) probed &= parsed.Kind != TCheckLineKind::Malformed;
         if (parsed.Kind != TCheckLineKind::Sum) continue;
         listing.Names.insert(parsed.FileName);
+        ++listing.Lines;
         if (inProbe) (parsed.Tag.empty() ? untagged : tagged) = true;
     }
     listing.LooksLikeChecksums = probed && tagged != untagged;
@@ -78,7 +80,8 @@ std::optional<TChecksumFileOffer> OfferOf(const std::filesystem::path& sumFile,
     if (!text) return std::nullopt;
     const TListing listing = ListingOf(*text);
     if (listing.Names.empty()) return std::nullopt;
-    TChecksumFileOffer offer{sumFile.string(), static_cast<int>(listing.Names.size()), false};
+    TChecksumFileOffer offer{sumFile.string(), static_cast<int>(listing.Names.size()),
+                             listing.Lines, false};
     const std::filesystem::path folder = sumFile.parent_path();
     const std::filesystem::path chosen = chosenFile.lexically_normal();
     offer.ListsChosen = std::ranges::any_of(listing.Names, [&](const std::string& name) {
@@ -106,6 +109,10 @@ std::optional<TChecksumFileOffer> FindChecksumFileOffer(const std::string& chose
         if (offer && !first) first = std::move(offer);
     }
     return first;
+}
+
+std::optional<TChecksumFileOffer> ChecksumFileListing(const std::string& sumFile) {
+    return OfferOf(sumFile, {}, false);
 }
 
 std::string OfferText(const TChecksumFileOffer& offer) {

@@ -8,6 +8,7 @@
 struct TChecksumFileOffer {
     std::string SumFile;      // its path
     int Listed = 0;           // the files its lines list
+    int Lines = 0;            // its checksum lines
     bool ListsChosen = false; // the chosen file is among them
 };
 
@@ -21,6 +22,10 @@ inline constexpr std::size_t ChecksumFileProbeSize = 64 * 1024;
 // file, one that lists chosenFile first. Only regular files are read, none
 // beyond MaxWholeChecksumFileSize.
 std::optional<TChecksumFileOffer> FindChecksumFileOffer(const std::string& chosenFile);
+
+// What the checksum file sumFile lists, as an offer to check it; none when
+// it cannot be read or lists nothing.
+std::optional<TChecksumFileOffer> ChecksumFileListing(const std::string& sumFile);
 
 // "SHA256SUMS lists 19 files: check them"
 std::string OfferText(const TChecksumFileOffer& offer);
