@@ -248,7 +248,10 @@ TChecksumFileView::TChecksumFileView(const std::string& sumFile, const std::stri
 TChecksumFileView::~TChecksumFileView() = default;
 
 void TChecksumFileView::Start(TElsewhere elsewhere) {
-    FRun = std::make_unique<TCheckRun>(FSumFile, ViewCheckSettings(FSumFile, elsewhere));
+    // The end is shown at once, not at the timer's next tick.
+    FRun = std::make_unique<TCheckRun>(FSumFile, ViewCheckSettings(FSumFile, elsewhere), [this] {
+        QMetaObject::invokeMethod(this, &TChecksumFileView::TakeNews, Qt::QueuedConnection);
+    });
     FCancel->setEnabled(true);
     FCheckElsewhere->hide();
     FTimer->start();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -284,6 +283,6 @@ void FollowToEnd(TCheckRun& run, TCheckRows& rows, std::chrono::milliseconds per
         const bool ended = news.Summary.has_value();
         rows.Apply(std::move(news), run.Reads());
         if (ended) return;
-        std::this_thread::sleep_for(period);
+        run.WaitForEnd(period);
     }
 }

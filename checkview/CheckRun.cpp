@@ -17,13 +17,19 @@ TCheckSettings ViewCheckSettings(const std::string& sumFile, TElsewhere elsewher
     return settings;
 }
 
-TCheckRun::TCheckRun(std::string sumFile, TCheckSettings settings)
-    : FWorker([this, sumFile = std::move(sumFile),
-               settings = std::move(settings)](std::stop_token stop) mutable {
+TCheckRun::TCheckRun(std::string sumFile, TCheckSettings settings,
+                     std::function<void()> onEnded)
+    : FWorker([this, sumFile = std::move(sumFile), settings = std::move(settings),
+               onEnded = std::move(onEnded)](std::stop_token stop) mutable {
           settings.Stop = std::move(stop);
           TCheckSummary summary = TChecksumCheck(settings, *this, FReads).Run(sumFile);
-          std::lock_guard lock(FMutex);
-          FNews.Summary = summary;
+          {
+              std::lock_guard lock(FMutex);
+              FNews.Summary = summary;
+              FEndedFlag = true;
+          }
+          FEnded.notify_all();
+          if (onEnded) onEnded();
       }) {}
 
 TCheckRun::~TCheckRun() {
@@ -33,6 +39,11 @@ TCheckRun::~TCheckRun() {
 TCheckNews TCheckRun::TakeNews() {
     std::lock_guard lock(FMutex);
     return std::exchange(FNews, TCheckNews{});
+}
+
+void TCheckRun::WaitForEnd(std::chrono::milliseconds period) {
+    std::unique_lock lock(FMutex);
+    FEnded.wait_for(lock, period, [this] { return FEndedFlag; });
 }
 
 void TCheckRun::SignatureChecked(const TSignatureOutcome& outcome, bool linesChecked) {

@@ -6,6 +6,9 @@
 #include "ChecksumCheck.h"
 #include "ReadProgress.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,8 +33,9 @@ TCheckSettings ViewCheckSettings(const std::string& sumFile, TElsewhere elsewher
 class TCheckRun final : private ICheckListener {
 public:
     // Starts checking sumFile under settings (whose Stop the run provides)
-    // at once.
-    TCheckRun(std::string sumFile, TCheckSettings settings);
+    // at once. onEnded, if any, runs on the worker once the summary is there,
+    // so that the last news need not wait for the next look.
+    TCheckRun(std::string sumFile, TCheckSettings settings, std::function<void()> onEnded = {});
     // Cancels the check and waits for its worker.
     ~TCheckRun();
     TCheckRun(const TCheckRun&) = delete;
@@ -40,6 +44,8 @@ public:
     void Cancel() { FWorker.request_stop(); }
     // What was reported since the last call.
     TCheckNews TakeNews();
+    // Waits for period, or less when the check ends meanwhile.
+    void WaitForEnd(std::chrono::milliseconds period);
     // The files being read now, with how far each has come.
     std::vector<TReadProgress::TRead> Reads() const { return FReads.Reads(); }
 
@@ -52,6 +58,8 @@ private:
 
     TReadProgress FReads;
     std::mutex FMutex;
+    std::condition_variable FEnded;
+    bool FEndedFlag = false;
     TCheckNews FNews;
     std::jthread FWorker; // last: stopped and joined before the rest goes
 };
