@@ -215,6 +215,10 @@ TChecksumFileView::TChecksumFileView(const std::string& sumFile, const std::stri
     FCheckElsewhere->hide();
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("Close"));
+    // Enter closes the view; no other button takes it.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+    close->setDefault(true);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(FCheckElsewhere);
     bottom->addStretch();

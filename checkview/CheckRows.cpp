@@ -87,7 +87,7 @@ std::string StateText(const TCheckRow& row) {
     case TRowState::NotRegular:
         return "not a regular file";
     case TRowState::Elsewhere:
-        return "elsewhere: outside the folder, not read";
+        return "elsewhere (not read)";
     }
     return {};
 }
@@ -241,9 +241,13 @@ TVerdict TCheckRows::Verdict() const {
     } else if (FRows.empty()) {
         verdict.Text = sumName + " holds no checksum line.";
     } else if (FTally.Mismatch > 0 || FTally.Unreadable > 0) {
-        verdict.Text = "FAILED: " + Counted(FTally.Mismatch, "file does", "files do") +
-                       " not match, " + Counted(FTally.Unreadable, "file", "files") +
-                       " could not be read.";
+        std::vector<std::string> failures;
+        if (FTally.Mismatch > 0)
+            failures.push_back(Counted(FTally.Mismatch, "file does", "files do") + " not match");
+        if (FTally.Unreadable > 0)
+            failures.push_back(Counted(FTally.Unreadable, "file", "files") + " could not be read");
+        verdict.Text = "FAILED: " + failures.front() +
+                       (failures.size() > 1 ? ", " + failures.back() : std::string()) + ".";
     } else if (FTally.Verified == 0) {
         verdict.Text = FTally.NotHere == static_cast<int>(FRows.size())
                            ? "None of the files " + sumName + " lists is here: nothing was checked."

@@ -17,8 +17,7 @@ TCheckSettings ViewCheckSettings(const std::string& sumFile, TElsewhere elsewher
     return settings;
 }
 
-TCheckRun::TCheckRun(std::string sumFile, TCheckSettings settings,
-                     std::function<void()> onEnded)
+TCheckRun::TCheckRun(std::string sumFile, TCheckSettings settings, std::function<void()> onEnded)
     : FWorker([this, sumFile = std::move(sumFile), settings = std::move(settings),
                onEnded = std::move(onEnded)](std::stop_token stop) mutable {
           settings.Stop = std::move(stop);

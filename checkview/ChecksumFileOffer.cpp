@@ -2,6 +2,7 @@
 
 #include "ChecksumCheck.h" // MaxWholeChecksumFileSize
 #include "ChecksumFiles.h"
+#include "ChecksumSources.h" // MaxChecksumFilesBeside
 #include "SumLines.h"
 
 #include <algorithm>
@@ -102,6 +103,8 @@ std::optional<TChecksumFileOffer> FindChecksumFileOffer(const std::string& chose
         if (const auto match = MatchChecksumFileName(entry.path().filename().string(), baseName))
             beside.emplace_back(match->Rank, entry.path());
     std::ranges::sort(beside);
+    // Untrusted and perhaps many (CHECKSUM.*): as few as the window reads for its claims.
+    if (beside.size() > MaxChecksumFilesBeside) beside.resize(MaxChecksumFilesBeside);
     std::optional<TChecksumFileOffer> first;
     for (const auto& [rank, path] : beside) {
         std::optional<TChecksumFileOffer> offer = OfferOf(path, chosen, false);

@@ -20,7 +20,7 @@ inline constexpr std::size_t ChecksumFileProbeSize = 64 * 1024;
 // its first lines are checksum lines of one form (GNU or BSD tags); else the
 // first checksum file beside it, in the order of that table, that lists any
 // file, one that lists chosenFile first. Only regular files are read, none
-// beyond MaxWholeChecksumFileSize.
+// beyond MaxWholeChecksumFileSize, and at most MaxChecksumFilesBeside of them.
 std::optional<TChecksumFileOffer> FindChecksumFileOffer(const std::string& chosenFile);
 
 // What the checksum file sumFile lists, as an offer to check it; none when
