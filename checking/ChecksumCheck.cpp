@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -22,22 +23,51 @@ namespace {
 constexpr std::size_t MaxCheckLineLength = 64 * 1024;
 constexpr std::size_t CheckFileChunkSize = 64 * 1024;
 
-// Whether the listed name, taken in folder (a canonical path), names a file
-// outside it: an absolute name, one that leaves it by "..", or one whose
-// symbolic links lead out of it. A name that cannot be resolved is taken as
-// it stands; its read fails on its own.
-bool LiesElsewhere(const std::filesystem::path& folder, const std::string& name) {
-    const std::filesystem::path listed(name);
-    if (listed.is_absolute()) return true;
-    const std::filesystem::path normal = listed.lexically_normal();
-    if (!normal.empty() && *normal.begin() == "..") return true;
-    std::error_code error;
-    const std::filesystem::path resolved =
-        std::filesystem::weakly_canonical(folder / listed, error);
-    if (error) return false;
-    const std::filesystem::path inside = resolved.lexically_relative(folder);
-    return inside.empty() || *inside.begin() == "..";
-}
+// Tells the listed names that lie outside a folder: absolute names, names
+// that leave it by "..", and names whose symbolic links lead out of it. A
+// name that cannot be resolved is taken as it stands; its read fails on its own.
+// A name costs nothing more than the look at it (ExamineInputName) where it has
+// no "..", and the subfolders it lies in are resolved once.
+class TFolderBounds {
+public:
+    explicit TFolderBounds(const std::string& folder) {
+        std::error_code error;
+        FFolder = std::filesystem::weakly_canonical(
+            folder.empty() ? std::filesystem::current_path(error) : std::filesystem::path(folder),
+            error);
+    }
+
+    // link: the name itself is a symbolic link.
+    bool Outside(const std::string& name, bool link) {
+        const std::filesystem::path listed(name);
+        if (listed.is_absolute()) return true;
+        // "link/../x" lies where link leads, not beside it: such names are resolved whole.
+        if (std::ranges::any_of(listed,
+                                [](const std::filesystem::path& part) { return part == ".."; }))
+            return ResolvesOutside(listed);
+        const std::filesystem::path normal = listed.lexically_normal();
+        if (const std::string subfolder = normal.parent_path().string(); !subfolder.empty()) {
+            const auto [known, added] = FSubfolders.try_emplace(subfolder, false);
+            if (added) known->second = ResolvesOutside(subfolder);
+            if (known->second) return true;
+        }
+        return link && ResolvesOutside(normal);
+    }
+
+private:
+    bool ResolvesOutside(const std::filesystem::path& relative) const {
+        std::error_code error;
+        const std::filesystem::path resolved =
+            std::filesystem::weakly_canonical(FFolder / relative, error);
+        if (error) return false;
+        const std::filesystem::path inside = resolved.lexically_relative(FFolder);
+        return inside.empty() || *inside.begin() == "..";
+    }
+
+    std::filesystem::path FFolder; // canonical
+    // Whether each subfolder of names seen so far lies outside.
+    std::unordered_map<std::string, bool> FSubfolders;
+};
 
 } // namespace
 
@@ -239,8 +269,8 @@ private:
     const bool FFromStdin;
     // The algorithm the checksum file's name names, or null.
     const THashAlgorithm* const FFileNamed;
-    // The folder of the listed names, canonical, when files elsewhere are told apart.
-    std::filesystem::path FFolder;
+    // The folder of the listed names, when files elsewhere are told apart.
+    std::optional<TFolderBounds> FBounds;
 
     TCheckSummary FSummary;
     TOrderedJobs<TJobResult> FJobs;
@@ -279,13 +309,7 @@ TChecksumCheck::TRun::TRun(TChecksumCheck& check, const std::string& sumFile, in
           },
           [this] { FCheck.FListener.Waiting(); }) {
     FChunk.Allocate(CheckFileChunkSize);
-    if (FSettings.Elsewhere != TElsewhere::Read) {
-        std::error_code error;
-        FFolder = std::filesystem::weakly_canonical(FSettings.Folder.empty()
-                                                        ? std::filesystem::current_path(error)
-                                                        : std::filesystem::path(FSettings.Folder),
-                                                    error);
-    }
+    if (FSettings.Elsewhere != TElsewhere::Read) FBounds.emplace(FSettings.Folder);
 }
 
 void TChecksumCheck::TRun::FlushLaneRun() {
@@ -305,13 +329,13 @@ void TChecksumCheck::TRun::FlushGroup() {
     FGroup.Path = FSettings.Folder.empty() || FGroup.FileName.starts_with('/')
                       ? FGroup.FileName
                       : FSettings.Folder + "/" + FGroup.FileName;
+    const TInputName input = ExamineInputName(FGroup.Path);
     const bool elsewhere =
-        FSettings.Elsewhere != TElsewhere::Read && LiesElsewhere(FFolder, FGroup.FileName);
+        FSettings.Elsewhere != TElsewhere::Read && FBounds->Outside(FGroup.FileName, input.Link);
     if (FSettings.Elsewhere == TElsewhere::Only && !elsewhere) {
         FGroup = TCheckGroup{};
         return;
     }
-    const TInputName input = ExamineInputName(FGroup.Path);
     FGroup.Size = input.Size;
     FCheck.FListener.LinesQueued(LinesOf(FGroup, {}).Lines);
     // A file that is not to be read, or a missing file to be ignored, needs

@@ -140,12 +140,22 @@ TInputName ExamineInputName(const std::string& fileName) {
         if (::fstat(STDIN_FILENO, &status) != 0) return {.Shared = TSharedInput{}};
         return {.Shared = TSharedInput{status.st_dev, status.st_ino}};
     }
-    if (::stat(fileName.c_str(), &status) != 0)
-        return {
-            .Missing = errno == ENOENT, .Shared = std::nullopt, .NotRegular = false, .Size = -1};
-    if (S_ISREG(status.st_mode)) return {.Shared = std::nullopt, .Size = status.st_size};
-    if (S_ISDIR(status.st_mode)) return {.Shared = std::nullopt, .NotRegular = true, .Size = -1};
-    return {.Shared = TSharedInput{status.st_dev, status.st_ino}, .NotRegular = true, .Size = -1};
+    TInputName name;
+    int looked = ::lstat(fileName.c_str(), &status);
+    // Of a name that is no symbolic link, the one look is the whole look.
+    if (looked == 0 && S_ISLNK(status.st_mode)) {
+        name.Link = true;
+        looked = ::stat(fileName.c_str(), &status);
+    }
+    if (looked != 0) {
+        name.Missing = errno == ENOENT;
+    } else if (S_ISREG(status.st_mode)) {
+        name.Size = status.st_size;
+    } else {
+        name.NotRegular = true;
+        if (!S_ISDIR(status.st_mode)) name.Shared = TSharedInput{status.st_dev, status.st_ino};
+    }
+    return name;
 }
 
 std::size_t LaneBatchLimit(const TLaneAlgorithm& algorithm) {

@@ -55,6 +55,7 @@ struct TInputName {
     // Never for "-".
     bool NotRegular = false;
     std::int64_t Size = -1; // of a regular file
+    bool Link = false;      // the name is a symbolic link
 };
 TInputName ExamineInputName(const std::string& fileName);
 

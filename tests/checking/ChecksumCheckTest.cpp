@@ -177,6 +177,10 @@ TEST_F(ChecksumCheckTest, NamesInTheFolderAndNothingReadOutsideItOrBlocking) {
     const std::filesystem::path outside = FFolder.Folder().parent_path() / "outside-of-the-check";
     std::ofstream(outside) << "abc";
     std::filesystem::create_symlink(outside, FFolder.Folder() / "link-out");
+    std::filesystem::create_directory_symlink(outside.parent_path(), FFolder.Folder() / "dir-out");
+    const std::filesystem::path deep = outside.parent_path() / "deep-of-the-check";
+    std::filesystem::create_directory(deep);
+    std::filesystem::create_directory_symlink(deep, FFolder.Folder() / "deep-out");
     std::filesystem::create_symlink("f1", FFolder.Folder() / "link-in");
     ASSERT_EQ(::mkfifo((FFolder.Folder() / "fifo").c_str(), 0600), 0);
     const struct {
@@ -194,6 +198,8 @@ TEST_F(ChecksumCheckTest, NamesInTheFolderAndNothingReadOutsideItOrBlocking) {
         {"../outside-of-the-check", TLineOutcome::Elsewhere, true},
         {"sub/../../outside-of-the-check", TLineOutcome::Elsewhere, true},
         {"link-out", TLineOutcome::Elsewhere, true},
+        {"dir-out/outside-of-the-check", TLineOutcome::Elsewhere, true},
+        {"deep-out/../outside-of-the-check", TLineOutcome::Elsewhere, true}, // where deep-out leads
         {"", TLineOutcome::Elsewhere, true}, // the absolute name of the file outside
     };
     std::string sums;
@@ -224,10 +230,11 @@ TEST_F(ChecksumCheckTest, NamesInTheFolderAndNothingReadOutsideItOrBlocking) {
             }
         }
         EXPECT_EQ(FListener.Queued, FListener.Lines.size());
-        EXPECT_EQ(summary.Elsewhere, elsewhere == TElsewhere::Refuse ? 4 : 0);
+        EXPECT_EQ(summary.Elsewhere, elsewhere == TElsewhere::Refuse ? 6 : 0);
         EXPECT_EQ(summary.NotRegular, elsewhere == TElsewhere::Refuse ? 2 : 0);
     }
     std::filesystem::remove(outside);
+    std::filesystem::remove(deep);
 }
 
 TEST_F(ChecksumCheckTest, ACancelledCheckEndsItsReadAndSaysSo) {
