@@ -264,9 +264,9 @@ void TChecksumFileView::Start(TElsewhere elsewhere) {
 
 void TChecksumFileView::TakeNews() {
     if (!FRun) return;
-    TCheckNews news = FRun->TakeNews();
-    const bool ended = news.Summary.has_value();
-    FModel->Show(FRows.Apply(std::move(news), FRun->Reads()));
+    FRun->TakeNews(FNews);
+    const bool ended = FNews.Summary.has_value();
+    FModel->Show(FRows.Apply(FNews, FRun->Reads()));
     if (ended) {
         FRun.reset();
         FTimer->stop();

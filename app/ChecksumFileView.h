@@ -92,6 +92,7 @@ private:
     TCheckRows FRows;
     int FLines = 0; // the checksum lines, for the overall progress
     std::unique_ptr<TCheckRun> FRun;
+    TCheckNews FNews; // its room kept from one look to the next
     TCheckRowModel* FModel;
     TVerifiedFilter* FFilter;
     QTimer* FTimer;

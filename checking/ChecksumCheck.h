@@ -95,7 +95,8 @@ public:
     virtual void Waiting() = 0;
     // The lines of a file about to be checked, before their outcome (their
     // Outcome is not yet one), in the order of the checksum file.
-    virtual void LinesQueued(const std::vector<TCheckedLine>&) {}
+    // They are the listener's to keep.
+    virtual void LinesQueued(std::vector<TCheckedLine>) {}
 
 protected:
     ~ICheckListener() = default;

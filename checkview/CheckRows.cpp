@@ -98,9 +98,11 @@ TCheckRows::TCheckRows(std::string sumFile, std::string markedFile)
                       ? std::string()
                       : std::filesystem::path(markedFile).lexically_normal().string()) {}
 
-TCheckRow* TCheckRows::RowOf(std::size_t lineNumber) {
+std::size_t TCheckRows::IndexOf(std::size_t lineNumber) const {
     const auto at = std::ranges::lower_bound(FRows, lineNumber, {}, &TCheckRow::LineNumber);
-    return at != FRows.end() && at->LineNumber == lineNumber ? &*at : nullptr;
+    return at != FRows.end() && at->LineNumber == lineNumber
+               ? static_cast<std::size_t>(at - FRows.begin())
+               : FRows.size();
 }
 
 void TCheckRows::Count(const TCheckRow& row, int step) {
@@ -131,11 +133,12 @@ void TCheckRows::Count(const TCheckRow& row, int step) {
     }
 }
 
-TCheckRows::TChange TCheckRows::Apply(TCheckNews news,
+TCheckRows::TChange TCheckRows::Apply(const TCheckNews& news,
                                       const std::vector<TReadProgress::TRead>& reads) {
     TChange change{FRows.size(), FRows.size(), 0};
-    auto changed = [&](const TCheckRow& row) {
-        const auto index = static_cast<std::size_t>(&row - FRows.data());
+    // Rows added in this call are told apart as added.
+    auto changed = [&](std::size_t index) {
+        if (index >= change.FirstAdded) return;
         change.FirstChanged = std::min(change.FirstChanged, index);
         change.EndChanged = std::max(change.EndChanged, index + 1);
     };
@@ -145,7 +148,8 @@ TCheckRows::TChange TCheckRows::Apply(TCheckNews news,
     }
     FTally.Misformatted += news.Misformatted;
     for (const TCheckedLine& line : news.Queued) {
-        TCheckRow* row = RowOf(line.LineNumber);
+        const std::size_t index = IndexOf(line.LineNumber);
+        TCheckRow* row = index < FRows.size() ? &FRows[index] : nullptr;
         if (row == nullptr) {
             // Lines are queued in their order; a second run queues them again.
             row = &FRows.emplace_back();
@@ -160,17 +164,18 @@ TCheckRows::TChange TCheckRows::Apply(TCheckNews news,
                           std::filesystem::path(line.Path).lexically_normal() == FMarkedFile;
         } else {
             Count(*row, -1);
-            changed(*row);
+            changed(index);
         }
         row->Size = line.Size;
         row->Algorithm = AlgorithmText(line);
         row->State = TRowState::Waiting;
         Count(*row, +1);
-        FActive[row->Path].push_back(static_cast<std::size_t>(row - FRows.data()));
+        FActive[row->Path].push_back(index); // a new row's too: it was the size
     }
     for (const TCheckedLine& line : news.Checked) {
-        TCheckRow* row = RowOf(line.LineNumber);
-        if (row == nullptr) continue; // queued always before
+        const std::size_t index = IndexOf(line.LineNumber);
+        if (index == FRows.size()) continue; // queued always before
+        TCheckRow* row = &FRows[index];
         Count(*row, -1);
         row->State = StateOf(line);
         row->Algorithm = AlgorithmText(line);
@@ -181,7 +186,7 @@ TCheckRows::TChange TCheckRows::Apply(TCheckNews news,
             row->State == TRowState::Mismatch)
             row->Percent = 100;
         FActive.erase(row->Path);
-        if (static_cast<std::size_t>(row - FRows.data()) < change.FirstAdded) changed(*row);
+        changed(index);
     }
     for (const TReadProgress::TRead& read : reads) {
         const auto active = FActive.find(read.Name);
@@ -193,7 +198,7 @@ TCheckRows::TChange TCheckRows::Apply(TCheckNews news,
                 row.Size = read.Size;
                 row.Percent = static_cast<int>(read.Position * 100 / read.Size);
             }
-            if (index < change.FirstAdded) changed(row);
+            changed(index);
         }
     }
     if (news.Summary) {
@@ -282,10 +287,11 @@ std::string TCheckRows::ReportText() const {
 }
 
 void FollowToEnd(TCheckRun& run, TCheckRows& rows, std::chrono::milliseconds period) {
+    TCheckNews news;
     for (;;) {
-        TCheckNews news = run.TakeNews();
+        run.TakeNews(news);
         const bool ended = news.Summary.has_value();
-        rows.Apply(std::move(news), run.Reads());
+        rows.Apply(news, run.Reads());
         if (ended) return;
         run.WaitForEnd(period);
     }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,9 +73,9 @@ public:
         std::size_t FirstChanged = 0, EndChanged = 0;
     };
     // Takes news of the check, and the reads in progress.
-    TChange Apply(TCheckNews news, const std::vector<TReadProgress::TRead>& reads);
+    TChange Apply(const TCheckNews& news, const std::vector<TReadProgress::TRead>& reads);
 
-    const std::vector<TCheckRow>& Rows() const { return FRows; }
+    const std::deque<TCheckRow>& Rows() const { return FRows; }
     const TCheckTally& Tally() const { return FTally; }
     // "12 verified · 1 mismatch · 6 not here · 0 unreadable", and any rarer state.
     std::string SummaryText() const;
@@ -88,12 +89,13 @@ public:
     std::string ReportText() const;
 
 private:
-    TCheckRow* RowOf(std::size_t lineNumber);
+    // The index of the row of lineNumber; the number of rows when there is none.
+    std::size_t IndexOf(std::size_t lineNumber) const;
     void Count(const TCheckRow& row, int step);
 
     std::string FSumFile;
     std::string FMarkedFile;
-    std::vector<TCheckRow> FRows; // in line order
+    std::deque<TCheckRow> FRows; // in line order; a deque, so that growing moves no row
     // The rows waiting or being read, by the path read.
     std::unordered_map<std::string, std::vector<std::size_t>> FActive;
     TCheckTally FTally;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
 TCheckSettings ViewCheckSettings(const std::string& sumFile, TElsewhere elsewhere) {
@@ -35,9 +36,16 @@ TCheckRun::~TCheckRun() {
     Cancel();
 }
 
-TCheckNews TCheckRun::TakeNews() {
+void TCheckRun::TakeNews(TCheckNews& news) {
+    news.Queued.clear();
+    news.Checked.clear();
     std::lock_guard lock(FMutex);
-    return std::exchange(FNews, TCheckNews{});
+    std::swap(news.Queued, FNews.Queued);
+    std::swap(news.Checked, FNews.Checked);
+    news.Signature = std::exchange(FNews.Signature, std::nullopt);
+    news.LinesChecked = FNews.LinesChecked;
+    news.Misformatted = std::exchange(FNews.Misformatted, 0);
+    news.Summary = std::exchange(FNews.Summary, std::nullopt);
 }
 
 void TCheckRun::WaitForEnd(std::chrono::milliseconds period) {
@@ -61,7 +69,7 @@ void TCheckRun::LineMisformatted(std::size_t) {
     ++FNews.Misformatted;
 }
 
-void TCheckRun::LinesQueued(const std::vector<TCheckedLine>& lines) {
+void TCheckRun::LinesQueued(std::vector<TCheckedLine> lines) {
     std::lock_guard lock(FMutex);
-    FNews.Queued.insert(FNews.Queued.end(), lines.begin(), lines.end());
+    std::ranges::move(lines, std::back_inserter(FNews.Queued));
 }

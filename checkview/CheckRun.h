@@ -42,8 +42,9 @@ public:
     TCheckRun& operator=(const TCheckRun&) = delete;
 
     void Cancel() { FWorker.request_stop(); }
-    // What was reported since the last call.
-    TCheckNews TakeNews();
+    // What was reported since the last call, in news, whose room is kept for
+    // the next reports: ten thousand lines need not grow a list each time.
+    void TakeNews(TCheckNews& news);
     // Waits for period, or less when the check ends meanwhile.
     void WaitForEnd(std::chrono::milliseconds period);
     // The files being read now, with how far each has come.
@@ -54,7 +55,7 @@ private:
     void LinesChecked(const std::vector<TCheckedLine>& lines) override;
     void LineMisformatted(std::size_t lineNumber) override;
     void Waiting() override {}
-    void LinesQueued(const std::vector<TCheckedLine>& lines) override;
+    void LinesQueued(std::vector<TCheckedLine> lines) override;
 
     TReadProgress FReads;
     std::mutex FMutex;

@@ -576,7 +576,7 @@ void MainWindowTest::checksumFileLinkOpensTheView() {
         auto* view = FForm->findChild<TChecksumFileView*>();
         QVERIFY(view);
         QTRY_VERIFY(!view->Running());
-        const std::vector<TCheckRow>& rows = view->Rows().Rows();
+        const auto& rows = view->Rows().Rows();
         QCOMPARE(rows.size(), std::size_t{2});
         QCOMPARE(rows[0].Marked, std::string(chosen) == "abc.txt");
         const QString verdict = view->findChild<QLabel*>(QStringLiteral("Verdict"))->text();
