@@ -86,8 +86,9 @@ public:
     // signature, or none that RequireSignature accepts).
     virtual void SignatureChecked(const TSignatureOutcome& outcome, bool linesChecked) = 0;
     // The lines one read answered, in the order of the checksum file; but
-    // the lines of a file found missing (IgnoreMissing) may come before
-    // those of files still waiting for a run of lanes.
+    // the lines of a file not read (missing with IgnoreMissing, elsewhere,
+    // not regular) may come before those of files still waiting for a run
+    // of lanes.
     virtual void LinesChecked(const std::vector<TCheckedLine>& lines) = 0;
     // With ReportMisformattedLines: a line that is no checksum line of this file.
     virtual void LineMisformatted(std::size_t lineNumber) = 0;
@@ -126,9 +127,9 @@ struct TCheckSummary {
     int NotRegular = 0;
     bool Cancelled = false; // stopped before its end
 
-    // The file was read whole and its signature not refused, some listed
-    // file was verified, none mismatched or unreadable, and with strict no
-    // line was improperly formatted.
+    // The file was read, its signature not refused and its check not
+    // cancelled, some listed file was verified, none mismatched or
+    // unreadable, and with strict no line was improperly formatted.
     bool Passed(bool strict) const;
 };
 

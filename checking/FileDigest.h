@@ -45,7 +45,8 @@ struct TSharedInput {
 };
 std::optional<TSharedInput> SharedInputOf(const std::string& fileName);
 
-// What one look at an input's name, before any open, tells of it.
+// What one look at an input's name, before any open, tells of it (lstat, and
+// stat through a symbolic link).
 struct TInputName {
     // Nothing has that name (ENOENT): its open would fail so. Never for "-".
     bool Missing = false;
