@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -271,6 +272,12 @@ void TChecksumFileView::TakeNews() {
         FRun.reset();
         FTimer->stop();
         FCancel->setEnabled(false);
+        // The main window's file is brought into sight.
+        const auto& rows = FRows.Rows();
+        if (const auto marked = std::ranges::find_if(rows, &TCheckRow::Marked);
+            marked != rows.end())
+            FTable->scrollTo(FFilter->mapFromSource(
+                FModel->index(static_cast<int>(marked - rows.begin()), 0)));
     }
     ShowTally();
 }
