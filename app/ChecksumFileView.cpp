@@ -276,8 +276,8 @@ void TChecksumFileView::TakeNews() {
         const auto& rows = FRows.Rows();
         if (const auto marked = std::ranges::find_if(rows, &TCheckRow::Marked);
             marked != rows.end())
-            FTable->scrollTo(FFilter->mapFromSource(
-                FModel->index(static_cast<int>(marked - rows.begin()), 0)));
+            FTable->scrollTo(
+                FFilter->mapFromSource(FModel->index(static_cast<int>(marked - rows.begin()), 0)));
     }
     ShowTally();
 }
