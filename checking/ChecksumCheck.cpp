@@ -305,7 +305,7 @@ TChecksumCheck::TRun::TRun(TChecksumCheck& check, const std::string& sumFile, in
                   case TLineOutcome::NotRegular: ++FSummary.NotRegular; break;
                   }
               }
-              FCheck.FListener.LinesChecked(result.Lines);
+              FCheck.FListener.LinesChecked(std::move(result.Lines));
           },
           [this] { FCheck.FListener.Waiting(); }) {
     FChunk.Allocate(CheckFileChunkSize);

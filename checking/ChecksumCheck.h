@@ -88,8 +88,8 @@ public:
     // The lines one read answered, in the order of the checksum file; but
     // the lines of a file not read (missing with IgnoreMissing, elsewhere,
     // not regular) may come before those of files still waiting for a run
-    // of lanes.
-    virtual void LinesChecked(const std::vector<TCheckedLine>& lines) = 0;
+    // of lanes. They are the listener's to keep.
+    virtual void LinesChecked(std::vector<TCheckedLine> lines) = 0;
     // With ReportMisformattedLines: a line that is no checksum line of this file.
     virtual void LineMisformatted(std::size_t lineNumber) = 0;
     // While the check waits for a read, a few times a second.

@@ -59,9 +59,9 @@ void TCheckRun::SignatureChecked(const TSignatureOutcome& outcome, bool linesChe
     FNews.LinesChecked = linesChecked;
 }
 
-void TCheckRun::LinesChecked(const std::vector<TCheckedLine>& lines) {
+void TCheckRun::LinesChecked(std::vector<TCheckedLine> lines) {
     std::lock_guard lock(FMutex);
-    FNews.Checked.insert(FNews.Checked.end(), lines.begin(), lines.end());
+    std::ranges::move(lines, std::back_inserter(FNews.Checked));
 }
 
 void TCheckRun::LineMisformatted(std::size_t) {

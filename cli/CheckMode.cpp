@@ -71,7 +71,7 @@ void TCheckMode::SignatureChecked(const TSignatureOutcome& outcome, bool linesCh
     FConsole.Print(output);
 }
 
-void TCheckMode::LinesChecked(const std::vector<TCheckedLine>& lines) {
+void TCheckMode::LinesChecked(std::vector<TCheckedLine> lines) {
     TOutput output;
     for (const TCheckedLine& line : lines) {
         switch (line.Outcome) {

@@ -47,7 +47,7 @@ struct TRecordingListener final : ICheckListener {
         EXPECT_EQ(outcome.Verdict, TSignatureVerdict::NoSignature);
         EXPECT_TRUE(linesChecked);
     }
-    void LinesChecked(const std::vector<TCheckedLine>& lines) override {
+    void LinesChecked(std::vector<TCheckedLine> lines) override {
         Lines.insert(Lines.end(), lines.begin(), lines.end());
     }
     void LineMisformatted(std::size_t lineNumber) override { Misformatted.push_back(lineNumber); }
