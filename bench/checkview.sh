@@ -5,14 +5,12 @@
 #  (a) 1,000 files of 1 MiB;
 #  (b) 10,000 files of 1 KiB.
 # Best of a few runs each: the machine may be shared.
-# Usage: bench/checkview.sh BUILD_DIR BENCH_BUILD_DIR [RUNS]
-#   BUILD_DIR holds vornsum, BENCH_BUILD_DIR bench/vorn_checkview (-DVORN_BENCH=ON).
+# Usage: bench/checkview.sh BUILD_DIR [RUNS]   (a build with -DVORN_BENCH=ON)
 set -euo pipefail
-build=${1:?usage: bench/checkview.sh BUILD_DIR BENCH_BUILD_DIR [RUNS]}
-bench=${2:?usage: bench/checkview.sh BUILD_DIR BENCH_BUILD_DIR [RUNS]}
-runs=${3:-5}
+build=${1:?usage: bench/checkview.sh BUILD_DIR [RUNS]}
+runs=${2:-5}
 vornsum=$(realpath "$build/vornsum")
-view=$(realpath "$bench/bench/vorn_checkview")
+view=$(realpath "$build/bench/vorn_checkview")
 source "$(dirname "$0")/cachedfile.sh"
 require_tools hyperfine sha256sum python3 "$vornsum" "$view"
 print_processor
