@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AppVersion.h"
+#include "ChecksumFileView.h"
 #include "FileNames.h"
 #include "FileStream.h" // ExpandFileName
 #include "HashJob.h"    // ECancelled
@@ -42,6 +43,10 @@ constexpr QColor BadSignatureColour(0xC0, 0x00, 0x00);
 // Edit3's widths while the indicator is hidden and while it shows.
 constexpr int ExpectedWidthAlone = 415;
 constexpr int ExpectedWidthBesideIndicator = 379;
+// The link to a checksum file's view, under the signature line; the window
+// grows by its height while it shows.
+constexpr QRect CheckLinkBounds(16, 233, 539, 18);
+constexpr int CheckLinkHeight = 22;
 
 constexpr TAnchors AnchorLeft{true, false};
 constexpr TAnchors AnchorRight{false, true};
@@ -244,6 +249,15 @@ TForm1::TForm1(QWidget* parent, TSignatureChecks checks)
     Edit3->SetConfirmsPaste(true);
     Edit3->setPlaceholderText(QStringLiteral("Paste the published checksum"));
     FAnchoring->Place(Edit3, QRect(128, 21, ExpectedWidthBesideIndicator, 21), AnchorRight);
+
+    CheckLink = MakeLabel(this, "CheckLink", QString());
+    CheckLink->setTextFormat(Qt::RichText);
+    CheckLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                       Qt::LinksAccessibleByKeyboard);
+    CheckLink->hide();
+    FAnchoring->Place(CheckLink, CheckLinkBounds, AnchorLeftRight);
+    connect(CheckLink, &QLabel::linkActivated, this,
+            [this] { Guarded([this] { OpenChecksumFileView(); }); });
 
     ImageList1 = {Picture(QStringLiteral("Match.svg"), 24),
                   Picture(QStringLiteral("Mismatch.svg"), 24)};
@@ -472,6 +486,7 @@ std::string TForm1::PathText() {
 void TForm1::SetPathText(const std::string& text) {
     FShownPath = ReadableFileName(text);
     Edit1->setText(FShownPath);
+    OfferChecksumFile(text);
 }
 
 bool TForm1::PathEdited() {
@@ -581,4 +596,31 @@ bool TForm1::ConfirmKeyTrust(const std::string& fingerprint, const std::string& 
 
 void TForm1::CancelComputation() {
     FHasher.Cancel();
+}
+
+void TForm1::OfferChecksumFile(const std::string& fileName) {
+    FChecksumFileOffer = FindChecksumFileOffer(fileName);
+    const bool shown = !CheckLink->isHidden();
+    if (FChecksumFileOffer) {
+        CheckLink->setText(QStringLiteral("<a href=\"check\">%1</a>")
+                               .arg(ToQString(OfferText(*FChecksumFileOffer)).toHtmlEscaped()));
+        CheckLink->setToolTip(ReadableFileName(FChecksumFileOffer->SumFile));
+    }
+    if (shown == FChecksumFileOffer.has_value()) return;
+    CheckLink->setVisible(FChecksumFileOffer.has_value());
+    // The new minimum would stretch the window on its own; the height is taken first.
+    const int height = this->height() + (FChecksumFileOffer ? CheckLinkHeight : -CheckLinkHeight);
+    setMinimumSize(ClientSize + QSize(0, FChecksumFileOffer ? CheckLinkHeight : 0));
+    resize(width(), height);
+}
+
+void TForm1::OpenChecksumFileView() {
+    if (!FChecksumFileOffer) return;
+    if (FChecksumFileView) FChecksumFileView->close();
+    // The main window's file is marked in the view, unless it is the checksum file itself.
+    const std::string& sumFile = FChecksumFileOffer->SumFile;
+    FChecksumFileView =
+        new TChecksumFileView(sumFile, sumFile == FChosenFileName ? "" : FChosenFileName, this);
+    FChecksumFileView->setAttribute(Qt::WA_DeleteOnClose);
+    FChecksumFileView->show();
 }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "ChecksumController.h"
+#include "ChecksumFileOffer.h"
 #include "Components.h"
 #include "ProgressForm.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -16,6 +18,7 @@
 
 class QComboBox;
 class QDialog;
+class TChecksumFileView;
 
 // The text of the error box: the message, with a "." appended when its last
 // character's code lies above that of ".".
@@ -107,6 +110,11 @@ private:
 
     void SetExpectedWidth(int width);
 
+    // The link under the checksum boxes that offers to check the checksum
+    // file that fileName is, or that lies beside it; hidden when there is none.
+    void OfferChecksumFile(const std::string& fileName);
+    void OpenChecksumFileView();
+
     // Hashes for the controller, which is built after it.
     TWindowHasher FHasher{*this};
     TChecksumController FController;
@@ -138,4 +146,7 @@ private:
     QString FShownPath;
     // The folder of the key file last chosen.
     QString FKeyFolder;
+    QLabel* CheckLink;
+    std::optional<TChecksumFileOffer> FChecksumFileOffer;
+    QPointer<TChecksumFileView> FChecksumFileView;
 };

@@ -1,5 +1,9 @@
 // The verifier's start: the application object, the main window, the message
-// loop. "VornChecksumVerifier [FILE]" opens with FILE chosen and hashed.
+// loop. "VornChecksumVerifier [FILE]" opens with FILE chosen and hashed;
+// "VornChecksumVerifier --check SUMFILE" opens the view that checks every
+// file SUMFILE lists, alone.
+#include "ChecksumFileView.h"
+#include "FileStream.h" // ExpandFileName
 #include "MainWindow.h"
 
 #include <QApplication>
@@ -53,9 +57,15 @@ int main(int argc, char* argv[]) {
 
     QApplication application(argc, argv);
     QuitOnTerminationSignals(application);
-    TForm1 Form1;
     // The arguments as the system gave them (less those Qt took): a file
     // name need not be UTF-8.
-    Form1.Start(std::vector<std::string>(argv, argv + argc));
+    const std::vector<std::string> arguments(argv, argv + argc);
+    if (arguments.size() == 3 && arguments[1] == "--check") {
+        TChecksumFileView view(ExpandFileName(arguments[2]), "");
+        view.show();
+        return application.exec();
+    }
+    TForm1 Form1;
+    Form1.Start(arguments);
     return application.exec();
 }

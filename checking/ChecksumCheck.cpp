@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -21,11 +23,58 @@ namespace {
 constexpr std::size_t MaxCheckLineLength = 64 * 1024;
 constexpr std::size_t CheckFileChunkSize = 64 * 1024;
 
+// Tells the listed names that lie outside a folder: absolute names, names
+// that leave it by "..", and names whose symbolic links lead out of it. A
+// name that cannot be resolved is taken as it stands; its read fails on its own.
+// A name costs nothing more than the look at it (ExamineInputName) where it has
+// no "..", and the subfolders it lies in are resolved once.
+class TFolderBounds {
+public:
+    explicit TFolderBounds(const std::string& folder) {
+        std::error_code error;
+        FFolder = std::filesystem::weakly_canonical(
+            folder.empty() ? std::filesystem::current_path(error) : std::filesystem::path(folder),
+            error);
+    }
+
+    // link: the name itself is a symbolic link.
+    bool Outside(const std::string& name, bool link) {
+        const std::filesystem::path listed(name);
+        if (listed.is_absolute()) return true;
+        // "link/../x" lies where link leads, not beside it: such names are resolved whole.
+        if (std::ranges::any_of(listed,
+                                [](const std::filesystem::path& part) { return part == ".."; }))
+            return ResolvesOutside(listed);
+        const std::filesystem::path normal = listed.lexically_normal();
+        if (const std::string subfolder = normal.parent_path().string(); !subfolder.empty()) {
+            const auto [known, added] = FSubfolders.try_emplace(subfolder, false);
+            if (added) known->second = ResolvesOutside(subfolder);
+            if (known->second) return true;
+        }
+        return link && ResolvesOutside(normal);
+    }
+
+private:
+    bool ResolvesOutside(const std::filesystem::path& relative) const {
+        std::error_code error;
+        const std::filesystem::path resolved =
+            std::filesystem::weakly_canonical(FFolder / relative, error);
+        if (error) return false;
+        const std::filesystem::path inside = resolved.lexically_relative(FFolder);
+        return inside.empty() || *inside.begin() == "..";
+    }
+
+    std::filesystem::path FFolder; // canonical
+    // Whether each subfolder of names seen so far lies outside.
+    std::unordered_map<std::string, bool> FSubfolders;
+};
+
 } // namespace
 
 bool TCheckSummary::Passed(bool strict) const {
     return OpenError == 0 && ReadError == 0 && !SignatureRefused && !LateClearSignedBlock &&
-           Verified > 0 && Mismatched == 0 && Unreadable == 0 && (!strict || Misformatted == 0);
+           !Cancelled && Verified > 0 && Mismatched == 0 && Unreadable == 0 &&
+           (!strict || Misformatted == 0);
 }
 
 TChecksumCheck::TCheckItem TChecksumCheck::MakeItem(const TCheckLine& line,
@@ -71,11 +120,13 @@ TChecksumCheck::TCheckItem TChecksumCheck::MakeItem(const TCheckLine& line,
     return item;
 }
 
-TCheckedLine TChecksumCheck::LineOf(const std::string& fileName, const TCheckItem& item,
+TCheckedLine TChecksumCheck::LineOf(const TCheckGroup& group, const TCheckItem& item,
                                     TLineOutcome outcome) {
     TCheckedLine line;
     line.LineNumber = item.LineNumber;
-    line.FileName = fileName;
+    line.FileName = group.FileName;
+    line.Path = group.Path;
+    line.Size = group.Size;
     line.Hex = item.Hex;
     line.Candidates = item.Candidates;
     line.Guessed = item.Guessed;
@@ -83,19 +134,26 @@ TCheckedLine TChecksumCheck::LineOf(const std::string& fileName, const TCheckIte
     return line;
 }
 
-TCheckedLine TChecksumCheck::UnreadLine(const std::string& fileName, const TCheckItem& item,
+TChecksumCheck::TJobResult TChecksumCheck::LinesOf(const TCheckGroup& group, TLineOutcome outcome) {
+    TJobResult result;
+    for (const TCheckItem& item : group.Items)
+        result.Lines.push_back(LineOf(group, item, outcome));
+    return result;
+}
+
+TCheckedLine TChecksumCheck::UnreadLine(const TCheckGroup& group, const TCheckItem& item,
                                         const std::exception& error) const {
     const auto* inputError = dynamic_cast<const EInputError*>(&error);
     if (FSettings.IgnoreMissing && inputError != nullptr && inputError->Error() == ENOENT)
-        return LineOf(fileName, item, TLineOutcome::Missing);
-    TCheckedLine line = LineOf(fileName, item, TLineOutcome::Unreadable);
+        return LineOf(group, item, TLineOutcome::Missing);
+    TCheckedLine line = LineOf(group, item, TLineOutcome::Unreadable);
     line.Error = error.what();
     return line;
 }
 
 TChecksumCheck::TJobResult TChecksumCheck::CheckGroup(const TCheckGroup& group) {
     TJobResult result;
-    const std::string& fileName = group.FileName;
+    if (FSettings.Stop.stop_requested()) return result;
     // Every candidate of every line in one read: a pipe or a FIFO has no second.
     std::vector<const THashAlgorithm*> algorithms;
     for (const TCheckItem& item : group.Items)
@@ -104,24 +162,30 @@ TChecksumCheck::TJobResult TChecksumCheck::CheckGroup(const TCheckGroup& group) 
                 algorithms.push_back(algorithm);
     std::vector<std::string> digests;
     try {
-        TReadProgress::TTicket ticket(FReads, fileName);
-        digests = DigestFile(fileName, ClassesOf(algorithms), ticket.Receiver());
+        TReadProgress::TTicket ticket(FReads, group.Path, FSettings.Stop);
+        digests = DigestFile(group.Path, ClassesOf(algorithms), ticket.Receiver());
+    } catch (const EReadCancelled&) {
+        return result;
     } catch (const std::exception& error) {
         // Each line fails on its own, as if the file had been opened for each.
         for (const TCheckItem& item : group.Items)
-            result.Lines.push_back(UnreadLine(fileName, item, error));
+            result.Lines.push_back(UnreadLine(group, item, error));
         return result;
     }
+    auto digestOf = [&](const THashAlgorithm* algorithm) -> const std::string& {
+        return digests[static_cast<std::size_t>(std::ranges::find(algorithms, algorithm) -
+                                                algorithms.begin())];
+    };
     for (const TCheckItem& item : group.Items) {
         const auto match =
             std::ranges::find_if(item.Candidates, [&](const THashAlgorithm* algorithm) {
-                const auto at = std::ranges::find(algorithms, algorithm) - algorithms.begin();
-                return SameHex(digests[static_cast<std::size_t>(at)], item.Hex);
+                return SameHex(digestOf(algorithm), item.Hex);
             });
-        TCheckedLine& line = result.Lines.emplace_back(LineOf(
-            fileName, item,
-            match != item.Candidates.end() ? TLineOutcome::Verified : TLineOutcome::Mismatched));
-        if (match != item.Candidates.end()) line.Match = *match;
+        const bool matched = match != item.Candidates.end();
+        TCheckedLine& line = result.Lines.emplace_back(
+            LineOf(group, item, matched ? TLineOutcome::Verified : TLineOutcome::Mismatched));
+        if (matched) line.Match = *match;
+        line.Computed = digestOf(matched ? *match : item.Candidates.front());
     }
     return result;
 }
@@ -129,20 +193,24 @@ TChecksumCheck::TJobResult TChecksumCheck::CheckGroup(const TCheckGroup& group) 
 TChecksumCheck::TJobResult TChecksumCheck::CheckGroupsInLanes(
     const std::vector<TCheckGroup>& groups, const TLaneAlgorithm& lanes) {
     TJobResult result;
-    std::vector<std::string> fileNames;
+    if (FSettings.Stop.stop_requested()) return result;
+    std::vector<std::string> paths;
     for (const TCheckGroup& group : groups)
-        fileNames.push_back(group.FileName);
-    const std::vector<TLaneDigest> digests = DigestFilesInLanes(fileNames, lanes, FReads);
+        paths.push_back(group.Path);
+    const std::vector<TLaneDigest> digests =
+        DigestFilesInLanes(paths, lanes, FReads, FSettings.Stop);
+    if (FSettings.Stop.stop_requested()) return result;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const TCheckItem& item = groups[i].Items.front();
         try {
             if (digests[i].Error) std::rethrow_exception(digests[i].Error);
             const bool match = SameHex(digests[i].Digest, item.Hex);
-            TCheckedLine& line = result.Lines.emplace_back(LineOf(
-                fileNames[i], item, match ? TLineOutcome::Verified : TLineOutcome::Mismatched));
+            TCheckedLine& line = result.Lines.emplace_back(
+                LineOf(groups[i], item, match ? TLineOutcome::Verified : TLineOutcome::Mismatched));
             if (match) line.Match = item.Candidates.front();
+            line.Computed = digests[i].Digest;
         } catch (const std::exception& error) {
-            result.Lines.push_back(UnreadLine(fileNames[i], item, error));
+            result.Lines.push_back(UnreadLine(groups[i], item, error));
         }
     }
     return result;
@@ -192,6 +260,7 @@ private:
     void CheckWholeText(const std::string& text, const TSignatureStep& signature);
     // The lines of a file too large to hold, as they arrive.
     void CheckStreamedText(std::string text);
+    bool Stopped() const { return FSettings.Stop.stop_requested(); }
 
     TChecksumCheck& FCheck;
     const TCheckSettings& FSettings;
@@ -200,6 +269,8 @@ private:
     const bool FFromStdin;
     // The algorithm the checksum file's name names, or null.
     const THashAlgorithm* const FFileNamed;
+    // The folder of the listed names, when files elsewhere are told apart.
+    std::optional<TFolderBounds> FBounds;
 
     TCheckSummary FSummary;
     TOrderedJobs<TJobResult> FJobs;
@@ -221,6 +292,7 @@ TChecksumCheck::TRun::TRun(TChecksumCheck& check, const std::string& sumFile, in
       FJobs(
           FSettings.Jobs,
           [this](TJobResult& result) {
+              if (Stopped()) return;
               if (result.MisformattedLine != 0)
                   return FCheck.FListener.LineMisformatted(result.MisformattedLine);
               for (const TCheckedLine& line : result.Lines) {
@@ -229,12 +301,15 @@ TChecksumCheck::TRun::TRun(TChecksumCheck& check, const std::string& sumFile, in
                   case TLineOutcome::Mismatched: ++FSummary.Mismatched; break;
                   case TLineOutcome::Missing: ++FSummary.Missing; break;
                   case TLineOutcome::Unreadable: ++FSummary.Unreadable; break;
+                  case TLineOutcome::Elsewhere: ++FSummary.Elsewhere; break;
+                  case TLineOutcome::NotRegular: ++FSummary.NotRegular; break;
                   }
               }
-              FCheck.FListener.LinesChecked(result.Lines);
+              FCheck.FListener.LinesChecked(std::move(result.Lines));
           },
           [this] { FCheck.FListener.Waiting(); }) {
     FChunk.Allocate(CheckFileChunkSize);
+    if (FSettings.Elsewhere != TElsewhere::Read) FBounds.emplace(FSettings.Folder);
 }
 
 void TChecksumCheck::TRun::FlushLaneRun() {
@@ -251,13 +326,28 @@ void TChecksumCheck::TRun::FlushLaneRun() {
 
 void TChecksumCheck::TRun::FlushGroup() {
     if (FGroup.Items.empty()) return;
-    const TInputName input = ExamineInputName(FGroup.FileName);
-    // A missing file to be ignored needs no read, and leaves a run of lanes whole.
-    if (FSettings.IgnoreMissing && input.Missing) {
-        TJobResult missing;
-        for (const TCheckItem& item : FGroup.Items)
-            missing.Lines.push_back(LineOf(FGroup.FileName, item, TLineOutcome::Missing));
-        FJobs.SubmitResult(std::move(missing));
+    FGroup.Path = FSettings.Folder.empty() || FGroup.FileName.starts_with('/')
+                      ? FGroup.FileName
+                      : FSettings.Folder + "/" + FGroup.FileName;
+    const TInputName input = ExamineInputName(FGroup.Path);
+    const bool elsewhere =
+        FSettings.Elsewhere != TElsewhere::Read && FBounds->Outside(FGroup.FileName, input.Link);
+    if (FSettings.Elsewhere == TElsewhere::Only && !elsewhere) {
+        FGroup = TCheckGroup{};
+        return;
+    }
+    FGroup.Size = input.Size;
+    FCheck.FListener.LinesQueued(LinesOf(FGroup, {}).Lines);
+    // A file that is not to be read, or a missing file to be ignored, needs
+    // no read, and leaves a run of lanes whole.
+    const std::optional<TLineOutcome> unread =
+        elsewhere && FSettings.Elsewhere == TElsewhere::Refuse
+            ? std::optional(TLineOutcome::Elsewhere)
+        : FSettings.IgnoreMissing && input.Missing       ? std::optional(TLineOutcome::Missing)
+        : FSettings.RegularFilesOnly && input.NotRegular ? std::optional(TLineOutcome::NotRegular)
+                                                         : std::nullopt;
+    if (unread) {
+        FJobs.SubmitResult(LinesOf(FGroup, *unread));
         FGroup = TCheckGroup{};
         return;
     }
@@ -298,7 +388,7 @@ void TChecksumCheck::TRun::ReportMisformatted(std::size_t lineNumber) {
 
 void TChecksumCheck::TRun::OnLine(std::string_view text, bool tooLong, std::size_t lineNumber,
                                   TChecksumLineRole role) {
-    if (role == TChecksumLineRole::Armour) return;
+    if (role == TChecksumLineRole::Armour || Stopped()) return;
     if (tooLong) return ReportMisformatted(lineNumber);
     // Text around a clear-signed block is no claim; only comments and
     // empty lines there go unreported.
@@ -355,7 +445,7 @@ void TChecksumCheck::TRun::CheckStreamedText(std::string text) {
     TLineSplitter splitter(MaxCheckLineLength);
     splitter.Feed(text, onStreamedLine);
     text = std::string();
-    while (!FEnded && !FSummary.LateClearSignedBlock)
+    while (!FEnded && !FSummary.LateClearSignedBlock && !Stopped())
         splitter.Feed(ReadChunk(), onStreamedLine);
     splitter.Finish(onStreamedLine);
 }
@@ -376,6 +466,7 @@ TCheckSummary TChecksumCheck::TRun::Run() {
         CheckStreamedText(std::move(text));
     FlushAll();
     FJobs.Drain();
+    FSummary.Cancelled = Stopped();
     return FSummary;
 }
 

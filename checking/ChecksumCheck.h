@@ -12,10 +12,21 @@
 #include "SumLines.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
+
+// What a check does with a listed file outside the folder of its names: an
+// absolute name, a name that leaves the folder by "..", or a symbolic link
+// that leads out of it.
+enum class TElsewhere {
+    Read,   // as any other
+    Refuse, // never read: the line's outcome is Elsewhere
+    Only,   // only those lines are checked; the others go unreported
+};
 
 struct TCheckSettings {
     // The algorithms the lines are under (vornsum -a). None: a line's tag
@@ -36,22 +47,36 @@ struct TCheckSettings {
     // Each improperly formatted line reaches the listener in its place among
     // the lines; otherwise it is only counted.
     bool ReportMisformattedLines = false;
+    // The folder the listed names are taken in; empty: the working directory.
+    std::string Folder{};
+    TElsewhere Elsewhere = TElsewhere::Read;
+    // A listed file that is no regular file (a folder, a FIFO, a device) is
+    // never opened, so that no read blocks: its outcome is NotRegular.
+    bool RegularFilesOnly = false;
+    // Asked between lines and before every read: once stop is requested the
+    // check reads no more, reports no more lines, and its summary says so.
+    std::stop_token Stop{};
 };
 
-enum class TLineOutcome { Verified, Mismatched, Missing, Unreadable };
+enum class TLineOutcome { Verified, Mismatched, Missing, Unreadable, Elsewhere, NotRegular };
 
 // A checksum line and what its check came to.
 struct TCheckedLine {
     std::size_t LineNumber = 0;
     std::string FileName;
-    std::string Hex; // as the line gives it
+    std::string Path;       // the file read: FileName in the settings' Folder
+    std::int64_t Size = -1; // of a regular file when its lines were queued; -1 unknown
+    std::string Hex;        // as the line gives it
     // The algorithms the line may be under, all computed in one read of its file.
     std::vector<const THashAlgorithm*> Candidates;
     // No tag, setting or checksum file's name named the algorithm.
     bool Guessed = false;
     TLineOutcome Outcome = TLineOutcome::Mismatched;
     const THashAlgorithm* Match = nullptr; // Verified: the algorithm that gave the checksum
-    std::string Error;                     // Unreadable: why, in the system's words
+    // Verified and Mismatched: the upper-case digest of Match, or of the
+    // first candidate.
+    std::string Computed;
+    std::string Error; // Unreadable: why, in the system's words
 };
 
 // Hears a check, on the thread that runs it.
@@ -61,13 +86,18 @@ public:
     // signature, or none that RequireSignature accepts).
     virtual void SignatureChecked(const TSignatureOutcome& outcome, bool linesChecked) = 0;
     // The lines one read answered, in the order of the checksum file; but
-    // the lines of a file found missing (IgnoreMissing) may come before
-    // those of files still waiting for a run of lanes.
-    virtual void LinesChecked(const std::vector<TCheckedLine>& lines) = 0;
+    // the lines of a file not read (missing with IgnoreMissing, elsewhere,
+    // not regular) may come before those of files still waiting for a run
+    // of lanes. They are the listener's to keep.
+    virtual void LinesChecked(std::vector<TCheckedLine> lines) = 0;
     // With ReportMisformattedLines: a line that is no checksum line of this file.
     virtual void LineMisformatted(std::size_t lineNumber) = 0;
     // While the check waits for a read, a few times a second.
     virtual void Waiting() = 0;
+    // The lines of a file about to be checked, before their outcome (their
+    // Outcome is not yet one), in the order of the checksum file.
+    // They are the listener's to keep.
+    virtual void LinesQueued(std::vector<TCheckedLine>) {}
 
 protected:
     ~ICheckListener() = default;
@@ -93,10 +123,13 @@ struct TCheckSummary {
     int Mismatched = 0;
     int Unreadable = 0;
     int Missing = 0;
+    int Elsewhere = 0;
+    int NotRegular = 0;
+    bool Cancelled = false; // stopped before its end
 
-    // The file was read and its signature not refused, some listed file was
-    // verified, none mismatched or unreadable, and with strict no line was
-    // improperly formatted.
+    // The file was read, its signature not refused and its check not
+    // cancelled, some listed file was verified, none mismatched or
+    // unreadable, and with strict no line was improperly formatted.
     bool Passed(bool strict) const;
 };
 
@@ -121,6 +154,8 @@ private:
     // Consecutive lines for the same file.
     struct TCheckGroup {
         std::string FileName;
+        std::string Path; // FileName in the settings' Folder
+        std::int64_t Size = -1;
         std::vector<TCheckItem> Items;
     };
     // What a job hands back in its turn: the lines of its reads, or an
@@ -142,11 +177,13 @@ private:
     TJobResult CheckGroupsInLanes(const std::vector<TCheckGroup>& groups,
                                   const TLaneAlgorithm& lanes);
     // The line of item with its outcome.
-    static TCheckedLine LineOf(const std::string& fileName, const TCheckItem& item,
+    static TCheckedLine LineOf(const TCheckGroup& group, const TCheckItem& item,
                                TLineOutcome outcome);
+    // Every line of group with one outcome.
+    static TJobResult LinesOf(const TCheckGroup& group, TLineOutcome outcome);
     // The line of an item whose file could not be read: Missing when the
     // settings ignore a missing file and it is one.
-    TCheckedLine UnreadLine(const std::string& fileName, const TCheckItem& item,
+    TCheckedLine UnreadLine(const TCheckGroup& group, const TCheckItem& item,
                             const std::exception& error) const;
     // Checks the signature of sumFile, whose bytes are text (its first
     // bytes only, for a file larger than a signature check reads).

@@ -92,8 +92,8 @@ private:
 // An input among the reads in progress while it is open, reporting before every read.
 class TTrackedInput final : public TStream {
 public:
-    TTrackedInput(const std::string& fileName, TReadProgress& reads)
-        : FInput(fileName), FTicket(reads, fileName) {}
+    TTrackedInput(const std::string& fileName, TReadProgress& reads, std::stop_token stop)
+        : FInput(fileName), FTicket(reads, fileName, std::move(stop)) {}
 
     std::int64_t Size() override { return FInput.Size(); }
     std::int64_t Position() override { return FInput.Position(); }
@@ -140,10 +140,22 @@ TInputName ExamineInputName(const std::string& fileName) {
         if (::fstat(STDIN_FILENO, &status) != 0) return {.Shared = TSharedInput{}};
         return {.Shared = TSharedInput{status.st_dev, status.st_ino}};
     }
-    if (::stat(fileName.c_str(), &status) != 0)
-        return {.Missing = errno == ENOENT, .Shared = std::nullopt};
-    if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return {};
-    return {.Shared = TSharedInput{status.st_dev, status.st_ino}};
+    TInputName name;
+    int looked = ::lstat(fileName.c_str(), &status);
+    // Of a name that is no symbolic link, the one look is the whole look.
+    if (looked == 0 && S_ISLNK(status.st_mode)) {
+        name.Link = true;
+        looked = ::stat(fileName.c_str(), &status);
+    }
+    if (looked != 0) {
+        name.Missing = errno == ENOENT;
+    } else if (S_ISREG(status.st_mode)) {
+        name.Size = status.st_size;
+    } else {
+        name.NotRegular = true;
+        if (!S_ISDIR(status.st_mode)) name.Shared = TSharedInput{status.st_dev, status.st_ino};
+    }
+    return name;
 }
 
 std::size_t LaneBatchLimit(const TLaneAlgorithm& algorithm) {
@@ -180,14 +192,15 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 }
 
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
-                                            const TLaneAlgorithm& algorithm,
-                                            TReadProgress& reads) {
+                                            const TLaneAlgorithm& algorithm, TReadProgress& reads,
+                                            std::stop_token stop) {
     std::vector<TLaneDigest> digests(fileNames.size());
     try {
         digests = CalcLaneDigests(
             algorithm, fileNames.size(),
             [&](std::size_t index) {
-                return std::make_unique<TTrackedInput>(fileNames[index], reads);
+                if (stop.stop_requested()) throw EReadCancelled();
+                return std::make_unique<TTrackedInput>(fileNames[index], reads, stop);
             },
             LaneChunkSize, &TFormat_HEX::ClassRef);
     } catch (const std::bad_alloc&) {
@@ -200,7 +213,7 @@ std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& file
         TLaneDigest& digest = digests[i];
         if (!digest.Error || !IsOutOfMemory(digest.Error)) continue;
         try {
-            TReadProgress::TTicket ticket(reads, fileNames[i]);
+            TReadProgress::TTicket ticket(reads, fileNames[i], stop);
             digest.Digest = DigestFile(fileNames[i], classes, ticket.Receiver()).front();
             digest.Error = nullptr;
         } catch (const std::bad_alloc&) {

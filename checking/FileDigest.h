@@ -6,9 +6,11 @@
 #include "LaneDigests.h"
 #include "ReadProgress.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -43,12 +45,18 @@ struct TSharedInput {
 };
 std::optional<TSharedInput> SharedInputOf(const std::string& fileName);
 
-// What one look at an input's name, before any open, tells of it.
+// What one look at an input's name, before any open, tells of it (lstat, and
+// stat through a symbolic link).
 struct TInputName {
     // Nothing has that name (ENOENT): its open would fail so. Never for "-".
     bool Missing = false;
     // As SharedInputOf.
     std::optional<TSharedInput> Shared;
+    // It is there and no regular file: a folder, a FIFO, a device, a socket.
+    // Never for "-".
+    bool NotRegular = false;
+    std::int64_t Size = -1; // of a regular file
+    bool Link = false;      // the name is a symbolic link
 };
 TInputName ExamineInputName(const std::string& fileName);
 
@@ -67,12 +75,13 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 // The upper-case hexadecimal digests of fileNames (none of them "-") under
 // algorithm, hashed side by side in its lanes, each with its EInputError when
 // it could not be read; the same digests and errors as DigestFile gives. Each
-// file is among reads while its lane reads it. Where memory is
+// file is among reads while its lane reads it; once stop is requested, the
+// files still to be read and those being read fail with EReadCancelled. Where memory is
 // short the lanes are fewer, and a file that no lane can take, or whose own
 // memory fails, is read as one stream (DigestFile) instead.
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
-                                            const TLaneAlgorithm& algorithm,
-                                            TReadProgress& reads);
+                                            const TLaneAlgorithm& algorithm, TReadProgress& reads,
+                                            std::stop_token stop = {});
 
 // How many files one job hashes side by side in algorithm's lanes at most.
 // Every job allocates and wipes a chunk per lane, so a batch of a few files

@@ -9,8 +9,16 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
+
+// A read given up because its check was cancelled.
+class EReadCancelled : public std::runtime_error {
+public:
+    EReadCancelled() : std::runtime_error("cancelled") {}
+};
 
 class TReadProgress {
     struct TEntry;
@@ -23,14 +31,16 @@ public:
     TReadProgress& operator=(const TReadProgress&) = delete;
 
     // One input while it is read, from any thread; its receiver is handed to
-    // the reader (DigestFile). The input is no longer listed once the ticket goes.
+    // the reader (DigestFile). The input is no longer listed once the ticket
+    // goes. Once stop is requested, the receiver throws EReadCancelled at the
+    // reader's next report, so that the read ends before its next chunk.
     class TTicket {
     public:
-        TTicket(TReadProgress& reads, std::string name);
+        TTicket(TReadProgress& reads, std::string name, std::stop_token stop = {});
         ~TTicket();
         TTicket(const TTicket&) = delete;
         TTicket& operator=(const TTicket&) = delete;
-        // Costs one atomic store per report.
+        // Costs two atomic stores and a load per report.
         IHashProgress* Receiver() const;
 
     private:
@@ -54,6 +64,7 @@ private:
         TClock::time_point Start = TClock::now();
         std::atomic<std::int64_t> Size{-1};
         std::atomic<std::int64_t> Position{0};
+        std::stop_token Stop;
         void ReportProgress(std::int64_t start, std::int64_t end, std::int64_t position) override;
     };
 

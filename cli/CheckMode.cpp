@@ -71,11 +71,13 @@ void TCheckMode::SignatureChecked(const TSignatureOutcome& outcome, bool linesCh
     FConsole.Print(output);
 }
 
-void TCheckMode::LinesChecked(const std::vector<TCheckedLine>& lines) {
+void TCheckMode::LinesChecked(std::vector<TCheckedLine> lines) {
     TOutput output;
     for (const TCheckedLine& line : lines) {
         switch (line.Outcome) {
         case TLineOutcome::Missing:
+        case TLineOutcome::Elsewhere:  // settings that vornsum leaves off
+        case TLineOutcome::NotRegular: // give these two
             break;
         case TLineOutcome::Unreadable:
             output.Err(QuoteName(line.FileName) + ": " + line.Error);

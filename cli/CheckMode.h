@@ -19,7 +19,7 @@ public:
 
 private:
     void SignatureChecked(const TSignatureOutcome& outcome, bool linesChecked) override;
-    void LinesChecked(const std::vector<TCheckedLine>& lines) override;
+    void LinesChecked(std::vector<TCheckedLine> lines) override;
     void LineMisformatted(std::size_t lineNumber) override;
     void Waiting() override;
     // The warnings and errors after the lines of the file.

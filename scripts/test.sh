@@ -49,12 +49,12 @@ done
 # so the window's tests stay out; the worker and its cancel are Qt-free.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORN_TSAN=ON -DVORN_ENGINE_ONLY=ON >/dev/null
-cmake --build build-tsan -j "$jobs" --target engine_tests controller_tests checking_tests
+cmake --build build-tsan -j "$jobs" --target engine_tests controller_tests checking_tests checkview_tests
 (cd build-tsan && ctest --output-on-failure -j "$jobs" -L "engine|controller|checking")
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORN_SANITIZE=ON -DVORN_ENGINE_ONLY=ON >/dev/null
-cmake --build build-sanitize -j "$jobs" --target engine_tests controller_tests checking_tests appversion_tests
+cmake --build build-sanitize -j "$jobs" --target engine_tests controller_tests checking_tests checkview_tests appversion_tests
 # The signature checks need vornsum and gpgv, and stay with the full builds.
 (cd build-sanitize && ctest --output-on-failure -j "$jobs" -E '_NOT_BUILT$|^signatures_tests$')
 

@@ -105,6 +105,10 @@ const THashAlgorithm* AlgorithmOfChecksumFile(std::string_view path) {
     return match ? match->Algorithm : nullptr;
 }
 
+bool IsChecksumFileName(std::string_view path) {
+    return MatchName(path.substr(path.rfind('/') + 1), nullptr).has_value();
+}
+
 bool IsAlgorithmName(std::string_view name) {
     return FindHashAlgorithm(name) != nullptr;
 }

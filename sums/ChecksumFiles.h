@@ -44,6 +44,9 @@ std::optional<TChecksumFileMatch> MatchChecksumFileName(std::string_view checksu
 // the line's digits), and a tag line must name it too.
 const THashAlgorithm* AlgorithmOfChecksumFile(std::string_view path);
 
+// Whether the name of the file at path is in the table (NAME.* with any NAME).
+bool IsChecksumFileName(std::string_view path);
+
 // Whether a tag line may start with name: the name of a row of either catalog.
 bool IsAlgorithmName(std::string_view name);
 

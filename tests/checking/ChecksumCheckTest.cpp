@@ -1,13 +1,17 @@
 // The check of a whole checksum file, as its listener hears it.
 #include "ChecksumCheck.h"
 #include "TestSupport.h"
+#include "TextRules.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stop_token>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,17 +38,23 @@ struct TRecordingListener final : ICheckListener {
     std::vector<TCheckedLine> Lines;
     std::vector<std::size_t> Misformatted;
     int SignatureReports = 0;
+    std::size_t Queued = 0;
+    // Requested when the check first waits for a read.
+    std::stop_source* StopWhenWaiting = nullptr;
 
     void SignatureChecked(const TSignatureOutcome& outcome, bool linesChecked) override {
         ++SignatureReports;
         EXPECT_EQ(outcome.Verdict, TSignatureVerdict::NoSignature);
         EXPECT_TRUE(linesChecked);
     }
-    void LinesChecked(const std::vector<TCheckedLine>& lines) override {
+    void LinesChecked(std::vector<TCheckedLine> lines) override {
         Lines.insert(Lines.end(), lines.begin(), lines.end());
     }
     void LineMisformatted(std::size_t lineNumber) override { Misformatted.push_back(lineNumber); }
-    void Waiting() override {}
+    void Waiting() override {
+        if (StopWhenWaiting != nullptr) StopWhenWaiting->request_stop();
+    }
+    void LinesQueued(std::vector<TCheckedLine> lines) override { Queued += lines.size(); }
 
     const TCheckedLine* LineNumbered(std::size_t number) const {
         for (const TCheckedLine& line : Lines)
@@ -67,10 +77,10 @@ protected:
         std::string sums;
         for (const char* name : RunOfLanes)
             sums += SumLine(name);
-        sums += SumLine("changed");          // line 6
-        sums += SumLine("gone");             // line 7
-        sums += "not a checksum line\n";     // line 8
-        sums += SumLine("folder");           // line 9
+        sums += SumLine("changed");      // line 6
+        sums += SumLine("gone");         // line 7
+        sums += "not a checksum line\n"; // line 8
+        sums += SumLine("folder");       // line 9
         FSumFile = Write("SHA256SUMS", sums);
     }
 
@@ -80,10 +90,12 @@ protected:
         return path;
     }
 
+    // Run in the folder, or with the settings' Folder from elsewhere.
     TCheckSummary Check(const TCheckSettings& settings) {
         TReadProgress reads;
         const std::filesystem::path before = std::filesystem::current_path();
-        std::filesystem::current_path(FFolder.Folder());
+        std::filesystem::current_path(settings.Folder.empty() ? FFolder.Folder()
+                                                              : FFolder.Folder().parent_path());
         TCheckSummary summary = TChecksumCheck(settings, FListener, reads).Run(FSumFile);
         std::filesystem::current_path(before);
         EXPECT_TRUE(reads.Reads().empty());
@@ -99,8 +111,7 @@ TEST_F(ChecksumCheckTest, EveryLineGetsItsOutcomeAndTheSummaryCountsThem) {
     for (const bool ignoreMissing : {false, true}) {
         SCOPED_TRACE(ignoreMissing ? "ignoring missing files" : "missing files unreadable");
         FListener = {};
-        const TCheckSummary summary =
-            Check(Settings(ignoreMissing, true));
+        const TCheckSummary summary = Check(Settings(ignoreMissing, true));
         ASSERT_EQ(FListener.Lines.size(), 8u);
         for (std::size_t number = 1; number <= 5; ++number) {
             const TCheckedLine* line = FListener.LineNumbered(number);
@@ -133,13 +144,10 @@ TEST_F(ChecksumCheckTest, PassesOnlyWhenSomethingWasVerifiedAndNothingFailed) {
         bool Passes;
         bool PassesStrict;
     } cases[] = {
-        {"f1 f2", true, true},
-        {"f1 gone", true, true},     // a missing file fails nothing
-        {"gone", false, false},      // but nothing verified is no pass
-        {"f1 stray", true, false},   // an improperly formatted line fails only --strict
-        {"f1 changed", false, false},
-        {"f1 folder", false, false},
-        {"stray", false, false},
+        {"f1 f2", true, true},        {"f1 gone", true, true}, // a missing file fails nothing
+        {"gone", false, false},                                // but nothing verified is no pass
+        {"f1 stray", true, false}, // an improperly formatted line fails only --strict
+        {"f1 changed", false, false}, {"f1 folder", false, false}, {"stray", false, false},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.Lines);
@@ -159,6 +167,89 @@ TEST_F(ChecksumCheckTest, PassesOnlyWhenSomethingWasVerifiedAndNothingFailed) {
     ASSERT_EQ(FListener.Lines.size(), 1u);
     EXPECT_TRUE(FListener.Lines[0].Guessed);
     EXPECT_STREQ(FListener.Lines[0].Match->Name, "MD5");
+}
+
+// The settings of a window that shows a checksum file's folder: names taken
+// in the folder, nothing read outside it unasked, no FIFO or device opened.
+TEST_F(ChecksumCheckTest, NamesInTheFolderAndNothingReadOutsideItOrBlocking) {
+    std::filesystem::create_directory(FFolder.Folder() / "sub");
+    Write("sub/f6", "abc");
+    const std::filesystem::path outside = FFolder.Folder().parent_path() / "outside-of-the-check";
+    std::ofstream(outside) << "abc";
+    std::filesystem::create_symlink(outside, FFolder.Folder() / "link-out");
+    std::filesystem::create_directory_symlink(outside.parent_path(), FFolder.Folder() / "dir-out");
+    const std::filesystem::path deep = outside.parent_path() / "deep-of-the-check";
+    std::filesystem::create_directory(deep);
+    std::filesystem::create_directory_symlink(deep, FFolder.Folder() / "deep-out");
+    std::filesystem::create_symlink("f1", FFolder.Folder() / "link-in");
+    ASSERT_EQ(::mkfifo((FFolder.Folder() / "fifo").c_str(), 0600), 0);
+    const struct {
+        const char* Name;
+        TLineOutcome Refused; // with TElsewhere::Refuse
+        bool Elsewhere;
+    } cases[] = {
+        {"f1", TLineOutcome::Verified, false},
+        {"./sub/../sub/f6", TLineOutcome::Verified, false},
+        {"link-in", TLineOutcome::Verified, false},
+        {"changed", TLineOutcome::Mismatched, false},
+        {"gone", TLineOutcome::Missing, false},
+        {"fifo", TLineOutcome::NotRegular, false}, // a read would wait for a writer
+        {"folder", TLineOutcome::NotRegular, false},
+        {"../outside-of-the-check", TLineOutcome::Elsewhere, true},
+        {"sub/../../outside-of-the-check", TLineOutcome::Elsewhere, true},
+        {"link-out", TLineOutcome::Elsewhere, true},
+        {"dir-out/outside-of-the-check", TLineOutcome::Elsewhere, true},
+        {"deep-out/../outside-of-the-check", TLineOutcome::Elsewhere, true}, // where deep-out leads
+        {"", TLineOutcome::Elsewhere, true}, // the absolute name of the file outside
+    };
+    std::string sums;
+    for (const auto& testCase : cases)
+        sums += SumLine(*testCase.Name != '\0' ? testCase.Name : outside.string());
+    FSumFile = Write("SHA256SUMS", sums);
+    TCheckSettings settings = Settings(true);
+    settings.Folder = FFolder.Folder().string();
+    settings.RegularFilesOnly = true;
+    for (const TElsewhere elsewhere : {TElsewhere::Refuse, TElsewhere::Only}) {
+        SCOPED_TRACE(elsewhere == TElsewhere::Refuse ? "refused" : "only those");
+        FListener = {};
+        settings.Elsewhere = elsewhere;
+        const TCheckSummary summary = Check(settings);
+        std::size_t number = 0;
+        for (const auto& testCase : cases) {
+            SCOPED_TRACE(testCase.Name);
+            const TCheckedLine* line = FListener.LineNumbered(++number);
+            if (elsewhere == TElsewhere::Only && !testCase.Elsewhere) {
+                EXPECT_EQ(line, nullptr);
+                continue;
+            }
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->Outcome,
+                      elsewhere == TElsewhere::Only ? TLineOutcome::Verified : testCase.Refused);
+            if (line->Outcome == TLineOutcome::Verified) {
+                EXPECT_TRUE(SameHex(line->Computed, Sha256OfAbc));
+            }
+        }
+        EXPECT_EQ(FListener.Queued, FListener.Lines.size());
+        EXPECT_EQ(summary.Elsewhere, elsewhere == TElsewhere::Refuse ? 6 : 0);
+        EXPECT_EQ(summary.NotRegular, elsewhere == TElsewhere::Refuse ? 2 : 0);
+    }
+    std::filesystem::remove(outside);
+    std::filesystem::remove(deep);
+}
+
+TEST_F(ChecksumCheckTest, ACancelledCheckEndsItsReadAndSaysSo) {
+    // A file far too large to read before the cancel: sparse, it takes no room.
+    const std::string large = Write("large", "");
+    std::filesystem::resize_file(large, std::uintmax_t{1} << 40);
+    FSumFile = Write("SHA256SUMS", SumLine("large") + SumLine("f1"));
+    std::stop_source stop;
+    FListener.StopWhenWaiting = &stop;
+    TCheckSettings settings = Settings(false);
+    settings.Stop = stop.get_token();
+    const TCheckSummary summary = Check(settings);
+    EXPECT_TRUE(summary.Cancelled);
+    EXPECT_FALSE(summary.Passed(false));
+    EXPECT_TRUE(FListener.Lines.empty());
 }
 
 TEST_F(ChecksumCheckTest, AChecksumFileThatCannotBeOpenedSaysWhy) {

@@ -1,6 +1,7 @@
 // The real window driven through its widgets, as a user drives it: clicks,
 // keys and pointer moves. Only the two modal dialogs are stood in for.
 #include "AppVersion.h"
+#include "ChecksumFileView.h"
 #include "TemporaryDesktop.h"
 #include "WindowDriver.h"
 
@@ -86,6 +87,7 @@ private slots:
     void signatureLine_data();
     void signatureLine();
     void fileNamedOnTheCommandLine();
+    void checksumFileLinkOpensTheView();
     void realErrorBox();
     void realOpenDialog();
     void errorBoxText_data();
@@ -556,6 +558,46 @@ void MainWindowTest::fileOnTheCommandLineBesideItsChecksumFile() {
     QCOMPARE(Child<QLineEdit>("Edit3")->text(), Sha256OfAbc);
     QCOMPARE(Child<QLineEdit>("Edit3")->toolTip(), QStringLiteral("from SHA256SUMS"));
     QVERIFY(Colours(Child<QLabel>("Image3")->pixmap()).Green > 0.3);
+}
+
+// The link under the signature line opens the view of the checksum file
+// beside the chosen file, which marks that file, or says that it is not listed.
+void MainWindowTest::checksumFileLinkOpensTheView() {
+    WriteFile("abc.txt", "abc");
+    WriteFile("other.txt", "abd");
+    WriteFile("SHA256SUMS", Sha256OfAbc.toLatin1() + "  abc.txt\n" + Sha256OfAbc.toLatin1() +
+                                "  gone.txt\n");
+    auto* link = Child<QLabel>("CheckLink");
+    QVERIFY(link->isHidden());
+    for (const char* chosen : {"abc.txt", "other.txt"}) {
+        ChooseFileByClick(FFolder->filePath(QString::fromLatin1(chosen)));
+        QTRY_VERIFY(!Child<QLineEdit>("Edit2")->text().isEmpty());
+        QVERIFY(link->isVisible());
+        QVERIFY(link->text().contains(QStringLiteral("SHA256SUMS lists 2 files: check them")));
+        QCOMPARE(FForm->height(), 237 + 22);
+        QCOMPARE(link->geometry(), QRect(16, 233, 539, 18));
+        emit link->linkActivated(QStringLiteral("check"));
+        auto* view = FForm->findChild<TChecksumFileView*>();
+        QVERIFY(view);
+        QTRY_VERIFY(!view->Running());
+        const auto& rows = view->Rows().Rows();
+        QCOMPARE(rows.size(), std::size_t{2});
+        QCOMPARE(rows[0].Marked, std::string(chosen) == "abc.txt");
+        const QString verdict = view->findChild<QLabel*>(QStringLiteral("Verdict"))->text();
+        QVERIFY2(verdict.startsWith(QStringLiteral("Passed: 1 file verified, 1 not here.")),
+                 qPrintable(verdict));
+        QCOMPARE(verdict.contains(QStringLiteral("other.txt is not listed in SHA256SUMS.")),
+                 std::string(chosen) == "other.txt");
+        view->close();
+        QTRY_VERIFY(!FForm->findChild<TChecksumFileView*>());
+    }
+    // A file with no checksum file beside it takes the link away.
+    QTemporaryDir alone;
+    const QString lone = alone.filePath(QStringLiteral("lone"));
+    QFile(lone).open(QIODevice::WriteOnly);
+    ChooseFileByClick(lone);
+    QTRY_VERIFY(link->isHidden());
+    QCOMPARE(FForm->height(), 237);
 }
 
 void MainWindowTest::disagreeingChecksumFilesBesideTheFile() {

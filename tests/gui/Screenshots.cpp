@@ -1,7 +1,9 @@
 // Writes screenshots of the real window for review, as PNG files: at start,
 // after a match, after a mismatch, after an error (and the error box itself),
-// widened as when maximised, and with the signature lines of a checksum file
+// widened as when maximised, the link to the checksum file beside a file,
+// the view of that checksum file, and the signature lines of a checksum file
 // beside the file: signed, signed by an unknown key, and changed.
+#include "ChecksumFileView.h"
 #include "StandInForm.h"
 
 #include <QAbstractButton>
@@ -9,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,6 +77,29 @@ int main(int argc, char* argv[]) {
 
     form.resize(form.width() + 200, form.height());
     saved &= Save(form.grab(), folder, "widened.png");
+    form.resize(form.width() - 200, form.height());
+
+    // A release folder: two images, one of them changed, and one missing.
+    QTemporaryDir release;
+    const QByteArray sha256OfAbc =
+        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const std::pair<const char*, QByteArray> releaseFiles[] = {
+        {"image.iso", "abc"},
+        {"netinst.iso", "abd"},
+        {"SHA256SUMS", sha256OfAbc + "  image.iso\n" + sha256OfAbc + "  netinst.iso\n" +
+                           sha256OfAbc + "  source.tar.xz\n" + sha256OfAbc +
+                           "  ../elsewhere.iso\n"}};
+    for (const auto& [name, contents] : releaseFiles) {
+        QFile out(release.filePath(QString::fromLatin1(name)));
+        if (!out.open(QIODevice::WriteOnly) || out.write(contents) != contents.size()) return 1;
+    }
+    form.DialogAnswers.push_back(release.filePath(QStringLiteral("image.iso")));
+    QTest::mouseClick(edit1, Qt::LeftButton);
+    saved &= Save(form.grab(), folder, "checksum-file-link.png");
+    emit form.findChild<QLabel*>(QStringLiteral("CheckLink"))->linkActivated(QString());
+    auto* view = form.findChild<TChecksumFileView*>();
+    if (view == nullptr || !QTest::qWaitFor([view] { return !view->Running(); })) return 1;
+    saved &= Save(view->grab(), folder, "checksum-file-view.png");
 
     QFile sums(files.filePath(QStringLiteral("SHA256SUMS")));
     if (!sums.open(QIODevice::WriteOnly) ||

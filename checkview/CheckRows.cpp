@@ -1,0 +1,298 @@
+#include "CheckRows.h"
+
+#include "SumLines.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace {
+
+std::string Counted(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+bool IsWeak(const THashAlgorithm& algorithm) {
+    for (const char* weak : {"MD2", "MD4", "MD5", "SHA1"})
+        if (std::strcmp(algorithm.Name, weak) == 0) return true;
+    return false;
+}
+
+// The algorithm that matched, else the line's candidates.
+std::string AlgorithmText(const TCheckedLine& line) {
+    if (line.Match != nullptr) return line.Match->Name;
+    std::string text;
+    for (std::size_t i = 0; i < line.Candidates.size() && i < 2; ++i)
+        text.append(i == 0 ? "" : ", ").append(line.Candidates[i]->Name);
+    if (line.Candidates.size() > 2) text.append(", …");
+    return text;
+}
+
+TRowState StateOf(const TCheckedLine& line) {
+    switch (line.Outcome) {
+    case TLineOutcome::Verified:
+        return IsWeak(*line.Match) ? TRowState::VerifiedWeak : TRowState::Verified;
+    case TLineOutcome::Mismatched:
+        return TRowState::Mismatch;
+    case TLineOutcome::Missing:
+        return TRowState::NotHere;
+    case TLineOutcome::Unreadable:
+        return TRowState::Unreadable;
+    case TLineOutcome::Elsewhere:
+        return TRowState::Elsewhere;
+    case TLineOutcome::NotRegular:
+        return TRowState::NotRegular;
+    }
+    return TRowState::Unreadable;
+}
+
+std::string SignatureLine(const TSignatureOutcome& outcome, bool linesChecked) {
+    switch (outcome.Verdict) {
+    case TSignatureVerdict::Good:
+        return "Good signature by " +
+               (outcome.Signer.empty() ? outcome.Fingerprint : outcome.Signer);
+    case TSignatureVerdict::Bad:
+        return "BAD signature: " + outcome.Reason + "; no file is checked";
+    case TSignatureVerdict::NoSignature:
+        return "Not signed";
+    default:
+        return "Signature not checked: " + outcome.Reason +
+               (linesChecked ? std::string() : "; no file is checked");
+    }
+}
+
+std::string FileNameOf(const std::string& path) {
+    return TerminalSafeName(path.substr(path.rfind('/') + 1));
+}
+
+} // namespace
+
+std::string StateText(const TCheckRow& row) {
+    switch (row.State) {
+    case TRowState::Waiting:
+        return "waiting";
+    case TRowState::Checking:
+        return "checking " + std::to_string(row.Percent) + "%";
+    case TRowState::Verified:
+        return "verified";
+    case TRowState::VerifiedWeak:
+        return "verified (weak algorithm)";
+    case TRowState::Mismatch:
+        return "MISMATCH";
+    case TRowState::NotHere:
+        return "not here";
+    case TRowState::Unreadable:
+        return "unreadable: " + row.Reason;
+    case TRowState::NotRegular:
+        return "not a regular file";
+    case TRowState::Elsewhere:
+        return "elsewhere (not read)";
+    }
+    return {};
+}
+
+TCheckRows::TCheckRows(std::string sumFile, std::string markedFile)
+    : FSumFile(std::move(sumFile)),
+      FMarkedFile(markedFile.empty()
+                      ? std::string()
+                      : std::filesystem::path(markedFile).lexically_normal().string()) {}
+
+std::size_t TCheckRows::IndexOf(std::size_t lineNumber) const {
+    const auto at = std::ranges::lower_bound(FRows, lineNumber, {}, &TCheckRow::LineNumber);
+    return at != FRows.end() && at->LineNumber == lineNumber
+               ? static_cast<std::size_t>(at - FRows.begin())
+               : FRows.size();
+}
+
+void TCheckRows::Count(const TCheckRow& row, int step) {
+    switch (row.State) {
+    case TRowState::Waiting:
+    case TRowState::Checking:
+        FTally.Waiting += step;
+        break;
+    case TRowState::Verified:
+    case TRowState::VerifiedWeak:
+        FTally.Verified += step;
+        break;
+    case TRowState::Mismatch:
+        FTally.Mismatch += step;
+        break;
+    case TRowState::NotHere:
+        FTally.NotHere += step;
+        break;
+    case TRowState::Unreadable:
+        FTally.Unreadable += step;
+        break;
+    case TRowState::NotRegular:
+        FTally.NotRegular += step;
+        break;
+    case TRowState::Elsewhere:
+        FTally.Elsewhere += step;
+        break;
+    }
+}
+
+TCheckRows::TChange TCheckRows::Apply(const TCheckNews& news,
+                                      const std::vector<TReadProgress::TRead>& reads) {
+    TChange change{FRows.size(), FRows.size(), 0};
+    // Rows added in this call are told apart as added.
+    auto changed = [&](std::size_t index) {
+        if (index >= change.FirstAdded) return;
+        change.FirstChanged = std::min(change.FirstChanged, index);
+        change.EndChanged = std::max(change.EndChanged, index + 1);
+    };
+    if (news.Signature) {
+        FSignatureText = SignatureLine(*news.Signature, news.LinesChecked);
+        FSignatureRefused = !news.LinesChecked;
+    }
+    FTally.Misformatted += news.Misformatted;
+    for (const TCheckedLine& line : news.Queued) {
+        const std::size_t index = IndexOf(line.LineNumber);
+        TCheckRow* row = index < FRows.size() ? &FRows[index] : nullptr;
+        if (row == nullptr) {
+            // Lines are queued in their order; a second run queues them again.
+            row = &FRows.emplace_back();
+            row->LineNumber = line.LineNumber;
+            row->FileName = line.FileName;
+            row->DisplayName = TerminalSafeName(line.FileName);
+            row->Path = line.Path;
+            row->Expected = line.Hex;
+            std::ranges::transform(row->Expected, row->Expected.begin(),
+                                   [](char c) { return c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c; });
+            row->Marked = !FMarkedFile.empty() &&
+                          std::filesystem::path(line.Path).lexically_normal() == FMarkedFile;
+        } else {
+            Count(*row, -1);
+            changed(index);
+        }
+        row->Size = line.Size;
+        row->Algorithm = AlgorithmText(line);
+        row->State = TRowState::Waiting;
+        Count(*row, +1);
+        FActive[row->Path].push_back(index); // a new row's too: it was the size
+    }
+    for (const TCheckedLine& line : news.Checked) {
+        const std::size_t index = IndexOf(line.LineNumber);
+        if (index == FRows.size()) continue; // queued always before
+        TCheckRow* row = &FRows[index];
+        Count(*row, -1);
+        row->State = StateOf(line);
+        row->Algorithm = AlgorithmText(line);
+        row->Computed = line.Computed;
+        row->Reason = line.Error;
+        Count(*row, +1);
+        if (row->State == TRowState::Verified || row->State == TRowState::VerifiedWeak ||
+            row->State == TRowState::Mismatch)
+            row->Percent = 100;
+        FActive.erase(row->Path);
+        changed(index);
+    }
+    for (const TReadProgress::TRead& read : reads) {
+        const auto active = FActive.find(read.Name);
+        if (active == FActive.end()) continue;
+        for (const std::size_t index : active->second) {
+            TCheckRow& row = FRows[index];
+            row.State = TRowState::Checking;
+            if (read.Size > 0) {
+                row.Size = read.Size;
+                row.Percent = static_cast<int>(read.Position * 100 / read.Size);
+            }
+            changed(index);
+        }
+    }
+    if (news.Summary) {
+        FSummary = news.Summary;
+        // A cancelled check leaves rows that will not be read.
+        FActive.clear();
+    }
+    return change;
+}
+
+std::string TCheckRows::SummaryText() const {
+    std::string text = Counted(FTally.Verified, "verified", "verified") + " · " +
+                       Counted(FTally.Mismatch, "mismatch", "mismatches") + " · " +
+                       Counted(FTally.NotHere, "not here", "not here") + " · " +
+                       Counted(FTally.Unreadable, "unreadable", "unreadable");
+    if (FTally.NotRegular > 0)
+        text += " · " + Counted(FTally.NotRegular, "not a regular file", "not regular files");
+    if (FTally.Elsewhere > 0) text += " · " + Counted(FTally.Elsewhere, "elsewhere", "elsewhere");
+    if (FTally.Misformatted > 0)
+        text += " · " + Counted(FTally.Misformatted, "improperly formatted line",
+                                "improperly formatted lines");
+    if (FTally.Waiting > 0 && !FSummary)
+        text += " · " + Counted(FTally.Waiting, "to check", "to check");
+    return text;
+}
+
+TVerdict TCheckRows::Verdict() const {
+    TVerdict verdict;
+    const std::string sumName = FileNameOf(FSumFile);
+    if (!FSummary) {
+        verdict.Text = "Checking the files " + sumName + " lists…";
+        return verdict;
+    }
+    verdict.Final = true;
+    const TCheckSummary& summary = *FSummary;
+    if (summary.OpenError != 0) {
+        verdict.Text = "Cannot open " + sumName + ": " + std::strerror(summary.OpenError);
+    } else if (summary.ReadError != 0) {
+        verdict.Text = "Cannot read " + sumName + ": " + std::strerror(summary.ReadError);
+    } else if (FSignatureRefused) {
+        verdict.Text = "Nothing was checked: the signature of " + sumName + " is not good.";
+    } else if (summary.Cancelled) {
+        verdict.Text = "Cancelled: " + std::to_string(FTally.Verified + FTally.Mismatch) +
+                       " files checked, the rest not.";
+    } else if (FRows.empty()) {
+        verdict.Text = sumName + " holds no checksum line.";
+    } else if (FTally.Mismatch > 0 || FTally.Unreadable > 0) {
+        std::vector<std::string> failures;
+        if (FTally.Mismatch > 0)
+            failures.push_back(Counted(FTally.Mismatch, "file does", "files do") + " not match");
+        if (FTally.Unreadable > 0)
+            failures.push_back(Counted(FTally.Unreadable, "file", "files") + " could not be read");
+        verdict.Text = "FAILED: " + failures.front() +
+                       (failures.size() > 1 ? ", " + failures.back() : std::string()) + ".";
+    } else if (FTally.Verified == 0) {
+        verdict.Text = FTally.NotHere == static_cast<int>(FRows.size())
+                           ? "None of the files " + sumName + " lists is here: nothing was checked."
+                           : "No file was verified: nothing was checked.";
+    } else {
+        verdict.Passed = true;
+        verdict.Text = "Passed: " + Counted(FTally.Verified, "file", "files") + " verified";
+        if (FTally.NotHere > 0) verdict.Text += ", " + std::to_string(FTally.NotHere) + " not here";
+        verdict.Text += ".";
+    }
+    if (FTally.Elsewhere > 0)
+        verdict.Text +=
+            " Not read: " + Counted(FTally.Elsewhere, "file", "files") + " outside the folder.";
+    if (!FMarkedFile.empty() && std::ranges::none_of(FRows, &TCheckRow::Marked))
+        verdict.Text.append(" ")
+            .append(FileNameOf(FMarkedFile))
+            .append(" is not listed in ")
+            .append(sumName)
+            .append(".");
+    return verdict;
+}
+
+std::string TCheckRows::ReportText() const {
+    std::string text = "Check of " + TerminalSafeName(FSumFile) + "\n";
+    if (!FSignatureText.empty()) text += FSignatureText + "\n";
+    for (const TCheckRow& row : FRows) {
+        text += std::to_string(row.LineNumber) + "\t" + row.DisplayName + "\t" + row.Algorithm +
+                "\t" + StateText(row) + "\n\texpected " + row.Expected + "\n";
+        if (!row.Computed.empty()) text += "\tcomputed " + row.Computed + "\n";
+    }
+    return text + SummaryText() + "\n" + Verdict().Text + "\n";
+}
+
+void FollowToEnd(TCheckRun& run, TCheckRows& rows, std::chrono::milliseconds period) {
+    TCheckNews news;
+    for (;;) {
+        run.TakeNews(news);
+        const bool ended = news.Summary.has_value();
+        rows.Apply(news, run.Reads());
+        if (ended) return;
+        run.WaitForEnd(period);
+    }
+}

@@ -1,0 +1,109 @@
+// The rows of the checksum-file view, one per checksum line, their tally and
+// the verdict, as the news of a check (TCheckRun) changes them; and the whole
+// as a text report. No Qt: the window shows what this holds.
+#pragma once
+
+#include "CheckRun.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+enum class TRowState {
+    Waiting,
+    Checking,
+    Verified,
+    VerifiedWeak, // by an algorithm whose collisions are known: MD2, MD4, MD5, SHA-1
+    Mismatch,
+    NotHere,
+    Unreadable,
+    NotRegular,
+    Elsewhere,
+};
+
+struct TCheckRow {
+    std::size_t LineNumber = 0;
+    std::string FileName;    // as listed, the system's bytes
+    std::string DisplayName; // readable: bytes that are not UTF-8, and controls, as '?'
+    std::string Path;        // the file read
+    std::int64_t Size = -1;  // unknown
+    std::string Algorithm;   // the one that matched, else the line's candidates
+    TRowState State = TRowState::Waiting;
+    int Percent = 0;      // Checking
+    std::string Reason;   // Unreadable: the system's words
+    std::string Expected; // upper-case
+    std::string Computed; // upper-case; empty when not computed
+    bool Marked = false;  // the file the main window shows
+};
+
+// "verified", "verified (weak algorithm)", "checking 42%", "unreadable: Permission denied", ...
+std::string StateText(const TCheckRow& row);
+
+struct TCheckTally {
+    int Verified = 0; // the weak ones too
+    int Mismatch = 0;
+    int NotHere = 0;
+    int Unreadable = 0;
+    int NotRegular = 0;
+    int Elsewhere = 0;
+    int Waiting = 0; // waiting or being checked
+    int Misformatted = 0;
+};
+
+struct TVerdict {
+    bool Passed = false;
+    bool Final = false; // the check has ended
+    std::string Text;
+};
+
+class TCheckRows {
+public:
+    // The rows of the check of sumFile; the row of markedFile (a path, may be
+    // empty) is marked.
+    TCheckRows(std::string sumFile, std::string markedFile);
+
+    // What changed in the rows: those from FirstAdded on are new, and those
+    // in [FirstChanged, EndChanged) changed.
+    struct TChange {
+        std::size_t FirstAdded = 0;
+        std::size_t FirstChanged = 0, EndChanged = 0;
+    };
+    // Takes news of the check, and the reads in progress.
+    TChange Apply(const TCheckNews& news, const std::vector<TReadProgress::TRead>& reads);
+
+    const std::deque<TCheckRow>& Rows() const { return FRows; }
+    const TCheckTally& Tally() const { return FTally; }
+    // "12 verified · 1 mismatch · 6 not here · 0 unreadable", and any rarer state.
+    std::string SummaryText() const;
+    TVerdict Verdict() const;
+    // The signature's line; empty until it is checked.
+    const std::string& SignatureText() const { return FSignatureText; }
+    // Rows Elsewhere, which a second run checks when the user agrees.
+    bool AnyElsewhere() const { return FTally.Elsewhere > 0; }
+    // The whole view as text: the checksum file, the signature, each row, the
+    // summary and the verdict.
+    std::string ReportText() const;
+
+private:
+    // The index of the row of lineNumber; the number of rows when there is none.
+    std::size_t IndexOf(std::size_t lineNumber) const;
+    void Count(const TCheckRow& row, int step);
+
+    std::string FSumFile;
+    std::string FMarkedFile;
+    std::deque<TCheckRow> FRows; // in line order; a deque, so that growing moves no row
+    // The rows waiting or being read, by the path read.
+    std::unordered_map<std::string, std::vector<std::size_t>> FActive;
+    TCheckTally FTally;
+    std::string FSignatureText;
+    bool FSignatureRefused = false;
+    std::optional<TCheckSummary> FSummary;
+};
+
+// Applies the news of run to rows every period until the run has ended, as
+// the window's timer does: for tests and timings, without a window.
+void FollowToEnd(TCheckRun& run, TCheckRows& rows, std::chrono::milliseconds period);
