@@ -110,7 +110,7 @@ private:
 
     void SetExpectedWidth(int width);
 
-    // The link under the checksum boxes that offers to check the checksum
+    // The link under the signature line that offers to check the checksum
     // file that fileName is, or that lies beside it; hidden when there is none.
     void OfferChecksumFile(const std::string& fileName);
     void OpenChecksumFileView();
