@@ -114,8 +114,9 @@ TEnd Run(const TRoute& route, const std::filesystem::path& file,
     bool pasted = route.PastedDuringRead.empty();
     TChecksumController controller(
         view, [] { return std::string(); },
-        [&](const std::vector<const THashAlgorithm*>& algorithms, const std::string& fileName) {
-            THashJob job(ClassesOf(algorithms), fileName);
+        [&](const std::vector<const THashAlgorithm*>& algorithms, const std::string& fileName,
+            IReadTee* tee) {
+            THashJob job(ClassesOf(algorithms), fileName, DefaultReadSize, tee);
             view.Running = &job;
             // The window waits in its event loop; the user pastes meanwhile.
             if (!pasted && !job.WaitFor(PasteDelay)) {
@@ -130,6 +131,9 @@ TEnd Run(const TRoute& route, const std::filesystem::path& file,
          },
          [&](const std::string& path, TReadWatch& watch) {
              return CheckDownloadSignature(path, settings, &watch);
+         },
+         [&](const std::string& path) {
+             return std::make_unique<TDownloadSignatureCheck>(path, settings);
          },
          {}});
     view.Controller = &controller;
