@@ -221,8 +221,10 @@ TEST_F(SignatureLineTest, TheFilesOwnSignatureIsCheckedOverTheBytesOfItsOneRead)
     WriteWhole(image, bytes);
     CancelInTee = true;
     EXPECT_THROW(ChooseFile(image.string()), ECancelled);
-    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "no child, running or a zombie";
-    EXPECT_EQ(errno, ECHILD);
+    const pid_t child = ::waitpid(-1, nullptr, WNOHANG);
+    const int reason = errno;
+    EXPECT_EQ(child, -1) << "no child, running or a zombie";
+    EXPECT_EQ(reason, ECHILD);
     EXPECT_LT(TeeBytes, static_cast<std::int64_t>(bytes.size()));
     EXPECT_NE(View.Signature.Kind, Kind::Good);
 }
