@@ -230,7 +230,9 @@ int main(int argc, char** argv) {
          {},
          {}},
         // Served signed itself, as Arch Linux serves its images: gpgv takes
-        // the bytes of the one read as the hash does.
+        // the bytes of the one read as the hash does, and the verdict comes
+        // with its answer; the read goes at the pace of gpgv, whose own digest
+        // of its standard input is the slower of the two.
         {"the file beside SHA256SUMS and NAME.sig",
          "SHA256",
          [&](const std::filesystem::path& folder) {
