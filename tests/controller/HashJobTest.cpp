@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -96,7 +97,8 @@ public:
         if (first && AfterFirstChunk) AfterFirstChunk();
     }
     void End() override { Ended = true; }
-    void Stop() override {}
+    void Stop() override { Stopped = true; }
+    std::atomic<bool> Stopped{false};
 };
 
 TEST(HashJobTest, TheTeeTakesExactlyTheBytesHashedEvenWhenTheFileChangesMeanwhile) {
@@ -135,6 +137,14 @@ TEST(HashJobTest, TheTeeTakesExactlyTheBytesHashedEvenWhenTheFileChangesMeanwhil
         EXPECT_EQ(tee.Taken, ReadWhole(file.Path()));
         EXPECT_EQ(digests.front(), HexDigest(MD5, tee.Taken));
     }
+    // A cancel of the window's worker stops its tee.
+    TSparseFile slow(SlowSize);
+    TRecordingTee tee;
+    THashJob job({&MD2}, slow.Path(), DefaultReadSize, &tee);
+    job.Cancel();
+    EXPECT_TRUE(tee.Stopped);
+    EXPECT_THROW(job.Result(), ECancelled);
+    EXPECT_FALSE(tee.Ended);
 }
 
 TEST(HashJobTest, TheWorkersErrorComesBackWithItsTypeAndMessage) {
