@@ -157,8 +157,8 @@ TForm1::TForm1(QWidget* parent, TSignatureChecks checks)
       FController(
           *this, [] { return BuildTitle(true, true); },
           [this](const std::vector<const THashAlgorithm*>& algorithms,
-                 const std::string& fileName) {
-              return FHasher.Hash(*Edit3, algorithms, fileName);
+                 const std::string& fileName, IReadTee* tee) {
+              return FHasher.Hash(*Edit3, algorithms, fileName, tee);
           },
           {[this, check = std::move(checks.Check)](const std::string& path, std::string contents) {
                TCheckedChecksumFile checked;
@@ -169,6 +169,7 @@ TForm1::TForm1(QWidget* parent, TSignatureChecks checks)
                                                            TReadWatch& watch) {
                return CheckWithProgress(*this, path, watch, [&] { return check(path, watch); });
            },
+           std::move(checks.StartDownloadCheck),
            std::move(checks.UserKeysFolder)}),
       FAnchoring(new TAnchoring(this)) {
     setObjectName(QStringLiteral("Form1"));

@@ -213,11 +213,11 @@ void ShowProgressUntilDone(QWidget& window, QWidget* stillOpen, TJob& job, const
 
 std::vector<std::string> TWindowHasher::Hash(QWidget& stillOpen,
                                              const std::vector<const THashAlgorithm*>& algorithms,
-                                             const std::string& fileName) {
+                                             const std::string& fileName, IReadTee* tee) {
     QStringList names;
     for (const THashAlgorithm* algorithm : algorithms)
         names << QString::fromLatin1(algorithm->Name);
-    FJob.emplace(ClassesOf(algorithms), fileName);
+    FJob.emplace(ClassesOf(algorithms), fileName, DefaultReadSize, tee);
     struct TEnded {
         std::optional<THashJob>& Job;
         ~TEnded() { Job.reset(); } // joins the worker, on every way out

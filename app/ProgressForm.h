@@ -27,9 +27,10 @@ class TWindowHasher {
 public:
     explicit TWindowHasher(QWidget& window) : FWindow(window) {}
 
+    // tee, if any, takes every byte of the read (THashJob).
     std::vector<std::string> Hash(QWidget& stillOpen,
                                   const std::vector<const THashAlgorithm*>& algorithms,
-                                  const std::string& fileName);
+                                  const std::string& fileName, IReadTee* tee = nullptr);
     bool Running() const { return FJob.has_value(); }
     // Stops the computation that is running, if any.
     void Cancel();

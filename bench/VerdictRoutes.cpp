@@ -5,8 +5,8 @@
 // Usage: vorn_verdict FILE [GPG_HOME KEY_FILE]. Checksum files are written
 // beside a link to FILE in a folder of the route's own, never beside FILE.
 // With GPG_HOME, whose key signs a SHA256SUMS, and KEY_FILE, its public key,
-// trusted as the user's own for the run, the signed route runs too: its
-// signature is checked with gpgv as the window checks it.
+// trusted as the user's own for the run, the signed routes run too: their
+// signatures are checked with gpgv as the window checks them.
 #include "ChecksumController.h"
 #include "HashJob.h"
 
@@ -114,8 +114,9 @@ TEnd Run(const TRoute& route, const std::filesystem::path& file,
     bool pasted = route.PastedDuringRead.empty();
     TChecksumController controller(
         view, [] { return std::string(); },
-        [&](const std::vector<const THashAlgorithm*>& algorithms, const std::string& fileName) {
-            THashJob job(ClassesOf(algorithms), fileName);
+        [&](const std::vector<const THashAlgorithm*>& algorithms, const std::string& fileName,
+            IReadTee* tee) {
+            THashJob job(ClassesOf(algorithms), fileName, DefaultReadSize, tee);
             view.Running = &job;
             // The window waits in its event loop; the user pastes meanwhile.
             if (!pasted && !job.WaitFor(PasteDelay)) {
@@ -130,6 +131,9 @@ TEnd Run(const TRoute& route, const std::filesystem::path& file,
          },
          [&](const std::string& path, TReadWatch& watch) {
              return CheckDownloadSignature(path, settings, &watch);
+         },
+         [&](const std::string& path) {
+             return std::make_unique<TDownloadSignatureCheck>(path, settings);
          },
          {}});
     view.Controller = &controller;
@@ -179,6 +183,13 @@ int main(int argc, char** argv) {
         return [text](TTimedView& view, const std::filesystem::path&) { view.Paste(text); };
     };
     const std::string name = file.filename().string();
+    // A detached signature of path by GPG_HOME's key, in path + suffix.
+    auto sign = [&](const std::filesystem::path& path, const char* suffix) {
+        const std::string command = "gpg --homedir '" + gpgHome +
+                                    "' --batch --quiet --armor --detach-sign --output '" +
+                                    path.string() + suffix + "' '" + path.string() + "'";
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "gpg could not sign\n");
+    };
     const TRoute routes[] = {
         {"SHA-256 pasted, then the file", "SHA256", {}, paste(sha256), {}},
         {"the file, then SHA-256 pasted during the read", "SHA256", {}, {}, sha256},
@@ -214,10 +225,19 @@ int main(int argc, char** argv) {
          [&](const std::filesystem::path& folder) {
              const std::filesystem::path sums = folder / "SHA256SUMS";
              std::ofstream(sums) << sha256 << "  " << name << "\n";
-             const std::string sign = "gpg --homedir '" + gpgHome +
-                                      "' --batch --quiet --armor --detach-sign --output '" +
-                                      sums.string() + ".sign' '" + sums.string() + "'";
-             if (std::system(sign.c_str()) != 0) std::fprintf(stderr, "gpg could not sign\n");
+             sign(sums, ".sign");
+         },
+         {},
+         {}},
+        // Served signed itself, as Arch Linux serves its images: gpgv takes
+        // the bytes of the one read as the hash does, and the verdict comes
+        // with its answer; the read goes at the pace of gpgv, whose own digest
+        // of its standard input is the slower of the two.
+        {"the file beside SHA256SUMS and NAME.sig",
+         "SHA256",
+         [&](const std::filesystem::path& folder) {
+             std::ofstream(folder / "SHA256SUMS") << sha256 << "  " << name << "\n";
+             sign(folder / name, ".sig");
          },
          {},
          {}},

@@ -2,8 +2,8 @@
 # Times the window's road from a published checksum to its final verdict, by
 # every route (pasted before or during the read, on the clipboard, in a
 # SHA256SUMS beside the file, right or wrong, or beside it a disagreeing
-# NAME.md5, or signed in a SHA256SUMS.sign beside it, by a key made for the
-# run and trusted for it), through the controller and the
+# NAME.md5, or signed in a SHA256SUMS.sign or a NAME.sig beside it, by a key
+# made for the run and trusted for it), through the controller and the
 # window's hashing worker, beside sha256sum and md5sum on the same cached
 # file in the same run. Each route should end within the time of the one
 # algorithm its checksum calls for plus 0.5 s, and a wrong checksum within

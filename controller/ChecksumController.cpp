@@ -59,6 +59,18 @@ bool TrustMayHelp(TSignatureVerdict verdict) {
     return verdict == TSignatureVerdict::UnknownKey || verdict == TSignatureVerdict::Untrusted;
 }
 
+// The check of a download's own signature as the tee of a read.
+class TSignatureTee final : public IReadTee {
+public:
+    explicit TSignatureTee(TDownloadSignatureCheck* check) : FCheck(check) {}
+    void Take(std::string_view bytes) override { FCheck->Take(bytes); }
+    void End() override { FCheck->End(); }
+    void Stop() override { FCheck->Stop(); }
+
+private:
+    TDownloadSignatureCheck* FCheck;
+};
+
 // What a signature line is about.
 enum class TSigned { ChecksumFile, Download };
 
@@ -121,12 +133,15 @@ TSignatureChecks InstalledSignatureChecks() {
             [settings](const std::string& path, TReadWatch& watch) {
                 return CheckDownloadSignature(path, settings, &watch);
             },
+            [settings](const std::string& path) {
+                return std::make_unique<TDownloadSignatureCheck>(path, settings);
+            },
             settings.UserKeysFolder};
 }
 
 std::vector<std::string> HashFileHere(const std::vector<const THashAlgorithm*>& algorithms,
-                                      const std::string& fileName) {
-    return CalcFileDigests(ClassesOf(algorithms), fileName);
+                                      const std::string& fileName, IReadTee* tee) {
+    return CalcFileDigests(ClassesOf(algorithms), fileName, nullptr, DefaultReadSize, tee);
 }
 
 bool IsCompleteChecksum(const std::string& text) {
@@ -255,6 +270,7 @@ void TChecksumController::TakeChosenFile() {
     FKept = {};
     FSettled.clear();
     FDownloadSignature = {};
+    FDownloadChecked = false;
     // A checksum the program filled in belongs to the file it came with.
     if (FChecksum.b.empty() || FSource.ProgramFilled) {
         ReadFilesBeside();
@@ -263,7 +279,8 @@ void TChecksumController::TakeChosenFile() {
         FBeside = {};
     }
     Settle(TArrival::File);
-    CheckDownload();
+    // Without a read in this visit, gpgv reads the file itself.
+    if (!FDownloadChecked) CheckDownload();
     ShowResult();
 }
 
@@ -272,6 +289,7 @@ void TChecksumController::CheckDownload() {
     // already made serves it, so gpgv reads the file once more.
     TReadWatch watch;
     FDownloadSignature = FChecks.CheckDownload(FView.ChosenFileName(), watch);
+    FDownloadChecked = true;
 }
 
 void TChecksumController::TrustKeyFile() {
@@ -525,9 +543,16 @@ void TChecksumController::Read(const std::vector<const THashAlgorithm*>& algorit
     // Taken before the read: a file that changes during it is read again next time.
     const std::optional<TFileIdentity> identity = IdentityOf(FView.ChosenFileName());
     if (identity != FKept.Identity) FKept = {identity, {}};
+    // The file's own signature, not checked yet, is checked over the bytes
+    // of this read. A check that does not end with the read is stopped.
+    std::unique_ptr<TDownloadSignatureCheck> signature;
+    if (!FDownloadChecked && FChecks.StartDownloadCheck)
+        signature = FChecks.StartDownloadCheck(FView.ChosenFileName());
+    TSignatureTee tee{signature.get()};
     std::vector<std::string> digests;
     try {
-        digests = FHashFile(algorithms, FView.ChosenFileName());
+        digests = FHashFile(algorithms, FView.ChosenFileName(),
+                            signature != nullptr && signature->Running() ? &tee : nullptr);
     } catch (...) {
         FRead.Active = false;
         // The digests shown belong to another file or algorithm now.
@@ -539,6 +564,10 @@ void TChecksumController::Read(const std::vector<const THashAlgorithm*>& algorit
     FRead.Active = false;
     for (std::size_t i = 0; i < algorithms.size(); ++i)
         FKept.Digests[algorithms[i]] = digests[i];
+    if (signature != nullptr) {
+        FDownloadSignature = signature->Outcome();
+        FDownloadChecked = true;
+    }
 }
 
 void TChecksumController::SelectRow(int row) {

@@ -6,9 +6,11 @@
 #include "ChecksumSignature.h"
 #include "ChecksumSources.h"
 #include "HashCatalog.h"
+#include "HashJob.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,12 +96,14 @@ std::vector<std::string> AlgorithmNames();
 // hexadecimal, one digest per algorithm in their order. Errors, and a cancel by
 // the user (ECancelled), leave it as exceptions. While it runs, the window's
 // expected box still takes input, so the controller's Edit3Change, Edit3Paste
-// and Edit3Confirm may run inside it.
+// and Edit3Confirm may run inside it. tee, if any, takes every byte of the
+// read (CalcFileDigests) and is stopped by a cancel.
 using TFileHasher = std::function<std::vector<std::string>(
-    const std::vector<const THashAlgorithm*>& algorithms, const std::string& fileName)>;
+    const std::vector<const THashAlgorithm*>& algorithms, const std::string& fileName,
+    IReadTee* tee)>;
 // CalcFileDigests on the caller's thread, without progress.
 std::vector<std::string> HashFileHere(const std::vector<const THashAlgorithm*>& algorithms,
-                                      const std::string& fileName);
+                                      const std::string& fileName, IReadTee* tee);
 
 // How the signatures of the checksum files beside a download are checked.
 struct TSignatureChecks {
@@ -110,6 +114,12 @@ struct TSignatureChecks {
     // download itself (CheckDownloadSignature), which reads it; watch lets
     // the one who runs it show its progress and cancel it.
     std::function<TSignatureOutcome(const std::string& path, TReadWatch& watch)> CheckDownload;
+    // The check of the signature beside the download at path over the bytes
+    // of the controller's next read of it (TDownloadSignatureCheck), started
+    // before that read; quick. None, or a null check, leaves the check to
+    // CheckDownload once the file's read is made.
+    std::function<std::unique_ptr<TDownloadSignatureCheck>(const std::string& path)>
+        StartDownloadCheck;
     // Where a key that the user trusts is copied (TrustKey).
     std::string UserKeysFolder;
 };
@@ -267,7 +277,8 @@ private:
     const TBesideFile* BadFileBeside() const;
     // A signature of the checksum on screen or of the file itself says they were changed.
     bool ChangedAfterSigning() const;
-    // Checks the signature beside the chosen file over the file itself.
+    // Checks the signature beside the chosen file over the file itself, with
+    // a read of its own: for a file whose digests were read already.
     void CheckDownload();
     // The signature line for the checksum on screen.
     TSignatureLine SignatureLineWanted() const;
@@ -314,8 +325,10 @@ private:
     TExpectedSource FSource;
     TBeside FBeside;
     // The signature beside the chosen file over the file itself, checked
-    // once the file's read has been made.
+    // over the bytes of the file's first read, or by a read of its own
+    // (CheckDownload) when that read was made without it.
     TSignatureOutcome FDownloadSignature;
+    bool FDownloadChecked = false;
     TRunningRead FRead;
     TShown FShown;
     // The selected row as the result last showed it.

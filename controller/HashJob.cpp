@@ -5,25 +5,55 @@
 #include <algorithm>
 #include <pthread.h>
 
+namespace {
+
+// A stream that passes every chunk read from another on to a tee, if any.
+class TTeeStream final : public TStream {
+public:
+    TTeeStream(TStream& source, IReadTee* tee) : FSource(source), FTee(tee) {}
+
+    std::int64_t Size() override { return FSource.Size(); }
+    std::int64_t Position() override { return FSource.Position(); }
+    void SetPosition(std::int64_t position) override { FSource.SetPosition(position); }
+    std::int64_t Read(void* buffer, std::int64_t count) override {
+        const std::int64_t got = FSource.Read(buffer, count);
+        if (FTee != nullptr && got > 0)
+            FTee->Take(std::string_view(static_cast<const char*>(buffer),
+                                        static_cast<std::size_t>(got)));
+        return got;
+    }
+
+private:
+    TStream& FSource;
+    IReadTee* FTee;
+};
+
+} // namespace
+
 std::vector<std::string> CalcFileDigests(const std::vector<const THashClass*>& classes,
                                          const std::string& fileName, IHashProgress* progress,
-                                         std::int32_t chunkSize) {
-    TFileStream stream(fileName);
+                                         std::int32_t chunkSize, IReadTee* tee) {
+    TFileStream file(fileName);
+    TTeeStream stream(file, tee);
     // The system's own files (/proc, /sys) tell a size of 0 and still hold
     // bytes: such a file is read to its end. Any other file is read to the
     // size it had at open, so one that shrinks meanwhile fails.
     const TStreamReadMode mode =
         stream.Size() == 0 ? TStreamReadMode::ToEnd : TStreamReadMode::ExactSize;
-    return CalcStreamDigests(classes, stream, mode, WholeBlocks(classes, chunkSize),
-                             &TFormat_HEX::ClassRef, progress, TStreamReading::AheadWherePays);
+    std::vector<std::string> digests =
+        CalcStreamDigests(classes, stream, mode, WholeBlocks(classes, chunkSize),
+                          &TFormat_HEX::ClassRef, progress, TStreamReading::AheadWherePays);
+    if (tee != nullptr) tee->End();
+    return digests;
 }
 
 THashJob::THashJob(std::vector<const THashClass*> classes, std::string fileName,
-                   std::int32_t chunkSize) {
+                   std::int32_t chunkSize, IReadTee* tee)
+    : FTee(tee) {
     std::packaged_task<TDigests()> task(
-        [this, classes = std::move(classes), fileName = std::move(fileName), chunkSize] {
+        [this, classes = std::move(classes), fileName = std::move(fileName), chunkSize, tee] {
             pthread_setname_np(pthread_self(), WorkerThreadName);
-            return CalcFileDigests(classes, fileName, this, chunkSize);
+            return CalcFileDigests(classes, fileName, this, chunkSize, tee);
         });
     FDigests = task.get_future().share();
     FWorker = std::thread(std::move(task));
@@ -47,6 +77,7 @@ void THashJob::ReportProgress(std::int64_t start, std::int64_t end, std::int64_t
 
 void THashJob::Cancel() {
     FCancelled.store(true, std::memory_order_relaxed);
+    if (FTee != nullptr) FTee->Stop();
 }
 
 bool THashJob::WaitFor(std::chrono::milliseconds timeout) {

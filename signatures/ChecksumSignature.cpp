@@ -76,6 +76,14 @@ TDetachedSignature FindDetachedSignature(const std::string& path,
     return {{}, {}, TSignatureOutcome{}};
 }
 
+// The detached signature beside the download at path.
+TDetachedSignature FindDownloadSignature(const std::string& path) {
+    TDetachedSignature detached = FindDetachedSignature(path, DownloadSignatureSuffixes);
+    if (detached.Refusal && detached.Refusal->Verdict == TSignatureVerdict::NoSignature)
+        detached.Refusal->Reason = "no .sig or .asc file lies beside it";
+    return detached;
+}
+
 // The keys gpgv may use and what trust knows of them.
 class TKeyChoice {
 public:
@@ -257,12 +265,8 @@ TCheckedChecksumFile CheckChecksumFileBytes(const std::string& path, std::string
 
 TSignatureOutcome CheckDownloadSignature(const std::string& path,
                                          const TSignatureSettings& settings, TReadWatch* watch) {
-    TDetachedSignature detached = FindDetachedSignature(path, DownloadSignatureSuffixes);
-    if (detached.Refusal) {
-        if (detached.Refusal->Verdict == TSignatureVerdict::NoSignature)
-            detached.Refusal->Reason = "no .sig or .asc file lies beside it";
-        return std::move(*detached.Refusal);
-    }
+    TDetachedSignature detached = FindDownloadSignature(path);
+    if (detached.Refusal) return std::move(*detached.Refusal);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     TGpgvRequest request;
@@ -273,6 +277,48 @@ TSignatureOutcome CheckDownloadSignature(const std::string& path,
     request.TimeLimit = settings.TimeLimit +
                         std::chrono::milliseconds(error ? 0 : size / DownloadBytesPerMillisecond);
     return RunCheck(settings, detached, std::move(request), nullptr);
+}
+
+TDownloadSignatureCheck::TDownloadSignatureCheck(const std::string& path,
+                                                 const TSignatureSettings& settings)
+    : FStallLimit(settings.TimeLimit) {
+    TDetachedSignature detached = FindDownloadSignature(path);
+    if (detached.Refusal) {
+        FOutcome = std::move(*detached.Refusal);
+        return;
+    }
+    FRun = std::async(std::launch::async, [this, settings, detached = std::move(detached)] {
+        TGpgvRequest request;
+        request.Feed = &FFeed;
+        request.TimeLimit = settings.TimeLimit;
+        return RunCheck(settings, detached, std::move(request), nullptr);
+    });
+}
+
+TDownloadSignatureCheck::~TDownloadSignatureCheck() {
+    if (!FRun.valid()) return;
+    Stop();
+    FRun.wait();
+}
+
+void TDownloadSignatureCheck::Take(std::string_view bytes) {
+    if (!Running() || !FCutShort.empty()) return;
+    if (!FFeed.Write(bytes, FStallLimit)) {
+        FCutShort = "gpgv stopped taking the file before its end";
+        Stop(); // a gpgv that still runs has not seen the whole file
+    }
+}
+
+void TDownloadSignatureCheck::End() {
+    if (!Running()) return;
+    FFeed.End();
+    FOutcome = FRun.get();
+    // A verdict over part of the file says nothing of the file; gpgv's own
+    // reason for stopping early, such as a signature it cannot read, stays.
+    const bool gpgvsOwnError =
+        FOutcome.Verdict == TSignatureVerdict::Error && FOutcome.Reason != GpgvCancelled;
+    if (!FCutShort.empty() && !gpgvsOwnError)
+        FOutcome = ErrorOutcome(FCutShort, FOutcome.SignatureFile);
 }
 
 TCheckedChecksumFile CheckChecksumFile(const std::string& path,

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,43 @@ inline constexpr const char* DownloadSignatureSuffixes[] = {".sig", ".asc"};
 TSignatureOutcome CheckDownloadSignature(const std::string& path,
                                          const TSignatureSettings& settings,
                                          TReadWatch* watch = nullptr);
+
+// The check of the detached signature beside a download (NAME.sig or
+// NAME.asc, found and read as CheckDownloadSignature does) over the bytes of
+// a read the caller makes, such as a hash's: gpgv runs on a thread of its own
+// from the start and takes every byte as the read passes it on, so the file
+// is read once, and gpgv judges exactly the bytes that read saw.
+class TDownloadSignatureCheck {
+public:
+    // Finds the signature beside path; when there is one, starts gpgv over
+    // it, its data to come. Quick: the keys are read on gpgv's thread.
+    TDownloadSignatureCheck(const std::string& path, const TSignatureSettings& settings);
+    // A check not ended is stopped: gpgv is ended and waited for.
+    ~TDownloadSignatureCheck();
+    TDownloadSignatureCheck(const TDownloadSignatureCheck&) = delete;
+    TDownloadSignatureCheck& operator=(const TDownloadSignatureCheck&) = delete;
+
+    // gpgv runs and wants the download's bytes.
+    bool Running() const { return FRun.valid(); }
+    // On the reading thread, in order: the next bytes read. It waits while
+    // gpgv catches up, never past a Stop; a gpgv that stopped reading or took
+    // nothing for the time limit is given nothing more, and the outcome is Error.
+    void Take(std::string_view bytes);
+    // After the last Take: waits for gpgv's answer, within the time limit.
+    void End();
+    // From any thread: gpgv is ended, and a Take or End that waits returns at once.
+    void Stop() { FFeed.Stop(); }
+    // Once ended: gpgv's outcome; NoSignature, or why none could be checked,
+    // when there was nothing to run.
+    const TSignatureOutcome& Outcome() const { return FOutcome; }
+
+private:
+    TGpgvFeed FFeed;
+    std::chrono::milliseconds FStallLimit;
+    std::string FCutShort; // why gpgv did not get every byte; empty while it did
+    TSignatureOutcome FOutcome;
+    std::future<TSignatureOutcome> FRun; // gpgv's check, while it runs
+};
 
 // Reads the checksum file at path as above, then checks it. A file that
 // cannot be read gives Error with the reason, and no contents.

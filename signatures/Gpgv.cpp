@@ -39,6 +39,7 @@ public:
         return *this;
     }
     int Get() const { return FHandle; }
+    int Release() { return std::exchange(FHandle, -1); }
     void Close() {
         if (FHandle >= 0) ::close(FHandle);
         FHandle = -1;
@@ -113,6 +114,42 @@ std::string TPrivateFolder::WriteFile(std::string_view name, std::string_view by
     return path;
 }
 
+TGpgvFeed::TGpgvFeed() {
+    TChannel channel = MakeChannel(false);
+    FWriteEnd = std::exchange(channel.Parent, TDescriptor()).Release();
+    FGpgvEnd = std::exchange(channel.Child, TDescriptor()).Release();
+}
+
+TGpgvFeed::~TGpgvFeed() {
+    End();
+    TDescriptor(FGpgvEnd).Close();
+}
+
+bool TGpgvFeed::Write(std::string_view bytes, std::chrono::milliseconds stallLimit) {
+    auto lastTaken = std::chrono::steady_clock::now();
+    while (!bytes.empty()) {
+        if (FWriteEnd < 0 || FWatch.Cancelled) return false;
+        const ssize_t sent =
+            ::send(FWriteEnd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+            lastTaken = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (sent < 0 && errno != EAGAIN && errno != EINTR) return false; // gpgv has gone
+        if (std::chrono::steady_clock::now() - lastTaken >= stallLimit) return false;
+        // A stop is seen ten times a second.
+        pollfd writable{FWriteEnd, POLLOUT, 0};
+        ::poll(&writable, 1, 100);
+    }
+    return true;
+}
+
+void TGpgvFeed::End() {
+    TDescriptor(std::exchange(FWriteEnd, -1)).Close();
+    FEnded = true;
+}
+
 std::string FindOnPath(std::string_view name) {
     const char* path = std::getenv("PATH");
     std::string_view folders = path != nullptr ? path : "/usr/bin:/bin";
@@ -134,6 +171,9 @@ std::string FindOnPath(std::string_view name) {
 
 TGpgvRun RunGpgv(const TGpgvRequest& request) {
     TGpgvRun run;
+    // Closed on every way out, so that the feed's writer never waits on a gpgv that never ran.
+    TDescriptor fedInput(request.Feed != nullptr ? std::exchange(request.Feed->FGpgvEnd, -1) : -1);
+    TReadWatch* const watch = request.Feed != nullptr ? &request.Feed->FWatch : request.Watch;
     const std::string program = FindOnPath("gpgv");
     if (program.empty()) {
         run.Failure = GpgvMissing;
@@ -170,7 +210,9 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
     // No variable of the caller's reaches gpgv: not GNUPGHOME, not HOME, not LD_PRELOAD.
     std::array<char*, 2> environment{const_cast<char*>("LC_ALL=C"), nullptr};
 
-    TChannel input = MakeChannel(false), output = MakeChannel(true), messages = MakeChannel(true),
+    TChannel input = fedInput.Get() >= 0 ? TChannel{TDescriptor(), std::move(fedInput)}
+                                          : MakeChannel(false);
+    TChannel output = MakeChannel(true), messages = MakeChannel(true),
              status = MakeChannel(true);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -210,7 +252,7 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
     std::string_view unsent = request.Input;
     std::string piece(inputFile.Get() >= 0 ? 256 << 10 : 0, '\0'); // of the input file
     if (unsent.empty() && inputFile.Get() < 0) input.Parent.Close();
-    const auto deadline = std::chrono::steady_clock::now() + request.TimeLimit;
+    auto deadline = std::chrono::steady_clock::now() + request.TimeLimit;
     bool killed = false;
     while (!killed) {
         std::vector<pollfd> polled;
@@ -218,7 +260,10 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
         for (const TSink& sink : sinks)
             if (sink.Channel->Get() >= 0) polled.push_back({sink.Channel->Get(), POLLIN, 0});
         if (polled.empty()) break;
-        if (request.Watch != nullptr && request.Watch->Cancelled) {
+        // Fed data may take as long as its read: the time limit runs from its end.
+        if (request.Feed != nullptr && !request.Feed->Ended())
+            deadline = std::chrono::steady_clock::now() + request.TimeLimit;
+        if (watch != nullptr && watch->Cancelled) {
             run.Failure = GpgvCancelled;
             killed = true;
             break;
@@ -232,7 +277,7 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
             break;
         }
         // A watched check looks for a cancel ten times a second.
-        if (request.Watch != nullptr) left = std::min(left, std::chrono::milliseconds(100));
+        if (watch != nullptr) left = std::min(left, std::chrono::milliseconds(100));
         if (::poll(polled.data(), polled.size(), static_cast<int>(left.count())) < 0) {
             if (errno == EINTR) continue;
             run.Failure = "gpgv could not be watched: " + std::string(std::strerror(errno));

@@ -37,6 +37,39 @@ struct TReadWatch {
 // The failure of a check stopped through its TReadWatch.
 inline constexpr std::string_view GpgvCancelled = "you cancelled the check";
 
+struct TGpgvRequest;
+struct TGpgvRun;
+
+// The standard input of a gpgv run that the caller writes as it reads the
+// data for something else, such as a hash, while RunGpgv runs on another
+// thread: gpgv checks the bytes of that one read.
+class TGpgvFeed {
+public:
+    TGpgvFeed();
+    ~TGpgvFeed();
+    TGpgvFeed(const TGpgvFeed&) = delete;
+    TGpgvFeed& operator=(const TGpgvFeed&) = delete;
+
+    // On the reading thread: gives bytes to gpgv, waiting while it takes them
+    // in. False, and nothing more is given, once gpgv stopped reading (it
+    // ended, or was never started), after Stop, or when gpgv took nothing
+    // for stallLimit.
+    bool Write(std::string_view bytes, std::chrono::milliseconds stallLimit);
+    // On the reading thread, after the last Write: gpgv sees the end of its data.
+    void End();
+    // From any thread: gpgv is ended (RunGpgv fails with GpgvCancelled), and
+    // a Write that waits returns at once.
+    void Stop() { FWatch.Cancelled = true; }
+    bool Ended() const { return FEnded; }
+
+private:
+    friend TGpgvRun RunGpgv(const TGpgvRequest& request);
+    int FWriteEnd = -1;
+    int FGpgvEnd = -1; // gpgv's standard input, until RunGpgv takes it
+    std::atomic<bool> FEnded{false};
+    TReadWatch FWatch; // its Cancelled is the wish to stop
+};
+
 struct TGpgvRequest {
     std::string HomeFolder;            // an empty private folder, absolute
     std::vector<std::string> Keyrings; // binary keyrings, absolute paths
@@ -48,6 +81,9 @@ struct TGpgvRequest {
     // piece; empty for none.
     std::string InputFile;
     TReadWatch* Watch = nullptr; // follows the input file's reading; null for none
+    // Instead of Input and InputFile: the caller writes the data through
+    // feed. The time limit runs from the end of the data on.
+    TGpgvFeed* Feed = nullptr;
     std::chrono::milliseconds TimeLimit{10000};
 };
 

@@ -1004,7 +1004,8 @@ TEST(FileHasherTest, EveryComputationGoesThroughTheHasherWithTheRowAndTheConfirm
     bool cancel = false;
     TChecksumController controller(
         view, [] { return "Title"; },
-        [&](const std::vector<const THashAlgorithm*>& algorithms, const std::string& fileName) {
+        [&](const std::vector<const THashAlgorithm*>& algorithms, const std::string& fileName,
+            IReadTee*) {
             asked.push_back(std::string(algorithms.at(0)->Name) + " " + fileName);
             if (cancel) throw ECancelled();
             return std::vector{Md5OfAbc};

@@ -113,6 +113,30 @@ public:
     }
 };
 
+// A tee that counts the bytes it passes on; when asked, it cancels the read
+// after its first chunk as the window's worker does: the tee is stopped and
+// the read ends in ECancelled.
+class TCountingTee final : public IReadTee {
+public:
+    TCountingTee(IReadTee& tee, std::int64_t& bytes, bool cancel)
+        : FTee(tee), FBytes(bytes), FCancel(cancel) {}
+    void Take(std::string_view bytes) override {
+        FBytes += static_cast<std::int64_t>(bytes.size());
+        FTee.Take(bytes);
+        if (FCancel) {
+            FTee.Stop();
+            throw ECancelled();
+        }
+    }
+    void End() override { FTee.End(); }
+    void Stop() override { FTee.Stop(); }
+
+private:
+    IReadTee& FTee;
+    std::int64_t& FBytes;
+    bool FCancel;
+};
+
 // The controller over the fake view, a file "abc.txt" holding "abc" in a
 // folder of its own, a hasher that records every read, and signature checks
 // that are counted.
@@ -123,7 +147,7 @@ public:
           Controller(
               View, [] { return "Title"; },
               [this](const std::vector<const THashAlgorithm*>& algorithms,
-                     const std::string& fileName) {
+                     const std::string& fileName, IReadTee* tee) {
                   Reads.push_back(std::accumulate(
                       algorithms.begin() + 1, algorithms.end(), std::string(algorithms[0]->Name),
                       [](std::string names, const THashAlgorithm* algorithm) {
@@ -135,7 +159,10 @@ public:
                       if (View.CancelAsked) throw ECancelled();
                   }
                   if (Reads.size() == CancelledRead) throw ECancelled();
-                  return HashFileHere(algorithms, fileName);
+                  if (tee == nullptr) return HashFileHere(algorithms, fileName, nullptr);
+                  TeeBytes = 0;
+                  TCountingTee counted(*tee, TeeBytes, CancelInTee);
+                  return HashFileHere(algorithms, fileName, &counted);
               },
               {[this](const std::string& path, std::string contents) {
                    ++SignatureChecks;
@@ -152,6 +179,12 @@ public:
                    return StandInDownloadSignature
                               ? StandInDownloadSignature()
                               : CheckDownloadSignature(path, SignatureSettings, &watch);
+               },
+               [this](const std::string& path) {
+                   // A stand-in outcome comes from the check with a read of its own.
+                   if (StandInDownloadSignature) return std::unique_ptr<TDownloadSignatureCheck>{};
+                   ++DownloadCheckStarts;
+                   return std::make_unique<TDownloadSignatureCheck>(path, SignatureSettings);
                },
                UserKeysFolder()}) {
         View.Controller = &Controller;
@@ -192,6 +225,11 @@ public:
     // The outcome that stands for gpgv's over the file itself, if set.
     std::function<TSignatureOutcome()> StandInDownloadSignature;
     int DownloadChecks = 0;
+    // Checks of the file's own signature over the bytes of a read, and the
+    // bytes the reads passed on to them.
+    int DownloadCheckStarts = 0;
+    std::int64_t TeeBytes = 0; // of the last read
+    bool CancelInTee = false;  // the user cancels each read after its first chunk
     std::size_t ReadsBeforeCheck = 0; // how many reads the last check came after
     TFakeView View;
     TempFile Abc;

@@ -2,14 +2,17 @@
 // a cancel from the asking thread; several digests from one read. Built under
 // ThreadSanitizer as well.
 #include "HashJob.h"
+#include "TestKeys.h"
 #include "TestSupport.h"
 #include "HashCatalog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -78,6 +81,70 @@ TEST(HashJobTest, SeveralClassesGiveEachClasssDigestFromOneRead) {
             EXPECT_EQ(job.Progress().Done, static_cast<std::int64_t>(size));
         }
     }
+}
+
+// A tee that keeps what it takes and, after its first chunk, lets a test
+// change the file that is being read.
+class TRecordingTee final : public IReadTee {
+public:
+    std::string Taken;
+    bool Ended = false;
+    std::function<void()> AfterFirstChunk;
+
+    void Take(std::string_view bytes) override {
+        const bool first = Taken.empty();
+        Taken.append(bytes);
+        if (first && AfterFirstChunk) AfterFirstChunk();
+    }
+    void End() override { Ended = true; }
+    void Stop() override { Stopped = true; }
+    std::atomic<bool> Stopped{false};
+};
+
+TEST(HashJobTest, TheTeeTakesExactlyTheBytesHashedEvenWhenTheFileChangesMeanwhile) {
+    constexpr std::int32_t ChunkSize = 4096;
+    const std::string original = PatternMessage(10 * ChunkSize);
+    const struct {
+        const char* Name;
+        std::function<void(const std::string& path)> Change; // after the first chunk
+        bool Fails;
+    } cases[] = {
+        {"unchanged", [](const std::string&) {}, false},
+        {"overwritten in place",
+         [&](const std::string& path) {
+             std::fstream(path, std::ios::in | std::ios::out | std::ios::binary)
+                 .seekp(2 * ChunkSize)
+                 .write("changed", 7);
+         },
+         false},
+        {"shrunk",
+         [&](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 3 * ChunkSize), 0); },
+         true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        TempFile file(original);
+        TRecordingTee tee;
+        tee.AfterFirstChunk = [&] { test.Change(file.Path()); };
+        if (test.Fails) {
+            EXPECT_THROW(CalcFileDigests({&MD5}, file.Path(), nullptr, ChunkSize, &tee), EReadError);
+            EXPECT_FALSE(tee.Ended) << "a read that failed is never ended";
+            continue;
+        }
+        const std::vector<std::string> digests =
+            CalcFileDigests({&MD5}, file.Path(), nullptr, ChunkSize, &tee);
+        EXPECT_TRUE(tee.Ended);
+        EXPECT_EQ(tee.Taken, ReadWhole(file.Path()));
+        EXPECT_EQ(digests.front(), HexDigest(MD5, tee.Taken));
+    }
+    // A cancel of the window's worker stops its tee.
+    TSparseFile slow(SlowSize);
+    TRecordingTee tee;
+    THashJob job({&MD2}, slow.Path(), DefaultReadSize, &tee);
+    job.Cancel();
+    EXPECT_TRUE(tee.Stopped);
+    EXPECT_THROW(job.Result(), ECancelled);
+    EXPECT_FALSE(tee.Ended);
 }
 
 TEST(HashJobTest, TheWorkersErrorComesBackWithItsTypeAndMessage) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <sys/wait.h>
 
 namespace {
 
@@ -179,6 +181,52 @@ TEST_F(SignatureLineTest, TheFilesOwnSignatureIsCheckedAfterItsReadAndSaysMore) 
             EXPECT_EQ(View.IndicatorHint, line.Text);
         }
     }
+}
+
+// A file signed itself whose signature is known before its read: gpgv checks
+// the bytes of that one read, and a cancel of the read ends gpgv.
+TEST_F(SignatureLineTest, TheFilesOwnSignatureIsCheckedOverTheBytesOfItsOneRead) {
+    const TTestKeys& keys = TTestKeys::Get();
+    SignatureSettings = keys.Settings;
+    const std::filesystem::path image = Abc.Folder() / "image.iso";
+    const std::string bytes(3 << 20, 'i'); // several chunks of the read
+    WriteWhole(image, bytes);
+    ASSERT_TRUE(keys.Gpg("--local-user " + TTestKeys::Selector("Publisher") +
+                         " --detach-sign --output " + image.string() + ".sig " + image.string()));
+    const struct {
+        const char* Name;
+        std::string Contents;
+        TSignatureLineKind LineKind;
+        int Indicator;
+    } cases[] = {
+        {"signed", bytes, Kind::Good, -1},
+        {"changed after signing", std::string(bytes).replace(1 << 20, 1, "j"), Kind::Bad, -1},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        WriteWhole(image, test.Contents);
+        Reads.clear();
+        DownloadCheckStarts = DownloadChecks = 0;
+        TeeBytes = 0;
+        ChooseFile(image.string());
+        EXPECT_EQ(Reads.size(), 1u) << "one read for the digest and the signature";
+        EXPECT_EQ(DownloadCheckStarts, 1);
+        EXPECT_EQ(DownloadChecks, 0) << "no read of gpgv's own";
+        EXPECT_EQ(TeeBytes, static_cast<std::int64_t>(bytes.size()));
+        EXPECT_EQ(View.Signature.Kind, test.LineKind) << View.Signature.Text;
+        EXPECT_EQ(View.Indicator, test.Indicator);
+    }
+
+    // The user cancels in the middle of the read: gpgv is ended and waited for.
+    WriteWhole(image, bytes);
+    CancelInTee = true;
+    EXPECT_THROW(ChooseFile(image.string()), ECancelled);
+    const pid_t child = ::waitpid(-1, nullptr, WNOHANG);
+    const int reason = errno;
+    EXPECT_EQ(child, -1) << "no child, running or a zombie";
+    EXPECT_EQ(reason, ECHILD);
+    EXPECT_LT(TeeBytes, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_NE(View.Signature.Kind, Kind::Good);
 }
 
 // Trusting a key through the window: gpg makes the key and the signature.

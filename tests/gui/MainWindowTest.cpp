@@ -646,6 +646,7 @@ void MainWindowTest::signatureLine() {
                     return checked;
                 },
                 [](const std::string&, TReadWatch&) { return TSignatureOutcome{}; },
+                {}, // the file's own signature with a read of its own
                 // Never written: the key file dialog stands in as cancelled.
                 "/nonexistent/keys"});
     WriteFile("SHA256SUMS", Sha256OfAbc.toLatin1() + "  abc.txt\n");

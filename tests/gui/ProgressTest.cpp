@@ -329,6 +329,7 @@ void ProgressTest::theFilesOwnSignatureShowsItsProgressAndCancels() {
                     outcome.Reason = GpgvCancelled;
                     return outcome;
                 },
+                {}, // checked by a read of its own, not over the hash's
                 {}});
     QString algorithms, title;
     TProgressWatch watch([&](QDialog& progress) {

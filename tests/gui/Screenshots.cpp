@@ -126,6 +126,7 @@ int main(int argc, char* argv[]) {
                                      return checked;
                                  },
                                  [](const std::string&, TReadWatch&) { return TSignatureOutcome{}; },
+                                 {},
                                  {}});
         signedForm.show();
         if (!QTest::qWaitForWindowExposed(&signedForm)) return 1;

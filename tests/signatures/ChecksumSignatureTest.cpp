@@ -241,6 +241,48 @@ TEST(DownloadSignatureTest, GivesTheVerdictOfTheSignatureBesideTheDownload) {
     }
 }
 
+// PATH for the duration of a test.
+class TPathOverride {
+public:
+    explicit TPathOverride(const std::string& path) : FOld(std::getenv("PATH")) {
+        ::setenv("PATH", path.c_str(), 1);
+    }
+    ~TPathOverride() { ::setenv("PATH", FOld.c_str(), 1); }
+
+private:
+    std::string FOld;
+};
+
+// Over the bytes of a read the test makes: a gpgv that stands in and takes
+// none of them never holds the read up past the time limit, and gives no verdict.
+TEST(DownloadSignatureTest, AFedGpgvThatStopsTakingTheBytesGivesNoVerdict) {
+    const TTestKeys& keys = TTestKeys::Get();
+    const std::string image(8 << 20, 'x'); // more than a socket's buffer holds
+    const std::pair<const char*, const char*> standIns[] = {
+        {"exits at once", "#!/bin/sh\nexit 0\n"},
+        {"hangs unread", "#!/bin/sh\nsleep 60\n"},
+    };
+    for (const auto& [name, script] : standIns) {
+        SCOPED_TRACE(name);
+        const fs::path download = keys.NewFolder() / "image.iso";
+        WriteWhole(download, image);
+        Sign("Publisher", download, download.string() + ".sig", TForm::Binary);
+        const fs::path bin = keys.NewFolder();
+        WriteWhole(bin / "gpgv", script);
+        fs::permissions(bin / "gpgv", fs::perms::owner_all);
+        const TPathOverride path(bin.string() + ":/usr/bin:/bin");
+        TSignatureSettings settings = keys.Settings;
+        settings.TimeLimit = std::chrono::seconds(1);
+        TDownloadSignatureCheck check(download.string(), settings);
+        ASSERT_TRUE(check.Running());
+        for (std::size_t at = 0; at < image.size(); at += 256 << 10)
+            check.Take(std::string_view(image).substr(at, 256 << 10));
+        check.End();
+        EXPECT_EQ(VerdictName(check.Outcome().Verdict), VerdictName(Error));
+        EXPECT_EQ(check.Outcome().SignatureFile, "image.iso.sig");
+    }
+}
+
 TEST(DownloadSignatureTest, ACancelEndsTheCheckWithoutAVerdict) {
     const TTestKeys& keys = TTestKeys::Get();
     const fs::path download = keys.NewFolder() / "image.iso";
@@ -253,17 +295,6 @@ TEST(DownloadSignatureTest, ACancelEndsTheCheckWithoutAVerdict) {
     EXPECT_EQ(outcome.Reason, GpgvCancelled);
 }
 
-// PATH for the duration of a test.
-class TPathOverride {
-public:
-    explicit TPathOverride(const std::string& path) : FOld(std::getenv("PATH")) {
-        ::setenv("PATH", path.c_str(), 1);
-    }
-    ~TPathOverride() { ::setenv("PATH", FOld.c_str(), 1); }
-
-private:
-    std::string FOld;
-};
 
 // A well-signed file, which only a gpgv that works can call Good.
 fs::path GoodlySigned() {
