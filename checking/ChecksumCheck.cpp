@@ -69,6 +69,11 @@ private:
     std::unordered_map<std::string, bool> FSubfolders;
 };
 
+// The inputs the settings let a read take.
+TInputKinds InputKindsOf(const TCheckSettings& settings) {
+    return settings.RegularFilesOnly ? TInputKinds::RegularOnly : TInputKinds::Any;
+}
+
 } // namespace
 
 bool TCheckSummary::Passed(bool strict) const {
@@ -146,6 +151,9 @@ TCheckedLine TChecksumCheck::UnreadLine(const TCheckGroup& group, const TCheckIt
     const auto* inputError = dynamic_cast<const EInputError*>(&error);
     if (FSettings.IgnoreMissing && inputError != nullptr && inputError->Error() == ENOENT)
         return LineOf(group, item, TLineOutcome::Missing);
+    // No longer the regular file it was when its name was looked at.
+    if (inputError != nullptr && inputError->NotRegularFile())
+        return LineOf(group, item, TLineOutcome::NotRegular);
     TCheckedLine line = LineOf(group, item, TLineOutcome::Unreadable);
     line.Error = error.what();
     return line;
@@ -163,7 +171,7 @@ TChecksumCheck::TJobResult TChecksumCheck::CheckGroup(const TCheckGroup& group) 
     std::vector<std::string> digests;
     try {
         TReadProgress::TTicket ticket(FReads, group.Path, FSettings.Stop);
-        digests = DigestFile(group.Path, ClassesOf(algorithms), ticket.Receiver());
+        digests = DigestFile(group.Path, ClassesOf(algorithms), ticket.Receiver(), 1, InputKindsOf(FSettings));
     } catch (const EReadCancelled&) {
         return result;
     } catch (const std::exception& error) {
@@ -198,7 +206,7 @@ TChecksumCheck::TJobResult TChecksumCheck::CheckGroupsInLanes(
     for (const TCheckGroup& group : groups)
         paths.push_back(group.Path);
     const std::vector<TLaneDigest> digests =
-        DigestFilesInLanes(paths, lanes, FReads, FSettings.Stop);
+        DigestFilesInLanes(paths, lanes, FReads, FSettings.Stop, InputKindsOf(FSettings));
     if (FSettings.Stop.stop_requested()) return result;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const TCheckItem& item = groups[i].Items.front();

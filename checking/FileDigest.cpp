@@ -30,18 +30,22 @@ std::mutex StdinMutex;
 // An open input read forward to its end; standard input stays open.
 class TInputStream final : public TStream {
 public:
-    explicit TInputStream(const std::string& fileName) {
+    TInputStream(const std::string& fileName, TInputKinds kinds) {
         if (fileName == "-") {
             FStdinLock = std::unique_lock(StdinMutex);
             FHandle = STDIN_FILENO;
         } else {
-            FHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+            // A regular file reads the same with O_NONBLOCK.
+            const int waiting = kinds == TInputKinds::RegularOnly ? O_NONBLOCK : 0;
+            FHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | waiting);
             if (FHandle < 0) throw EInputError(errno);
             FOwned = true;
         }
         struct stat status {};
-        if (::fstat(FHandle, &status) != 0) Fail(errno);
-        if (S_ISDIR(status.st_mode)) Fail(EISDIR);
+        if (::fstat(FHandle, &status) != 0) Fail(EInputError(errno));
+        if (S_ISDIR(status.st_mode)) Fail(EInputError(EISDIR));
+        if (kinds == TInputKinds::RegularOnly && !S_ISREG(status.st_mode))
+            Fail(EInputError::NotRegular());
         if (S_ISREG(status.st_mode)) {
             FSize = status.st_size;
             // A file that one read takes whole gains nothing from the advice.
@@ -76,9 +80,9 @@ private:
         if (FOwned) ::close(FHandle);
         FOwned = false;
     }
-    [[noreturn]] void Fail(int error) {
+    [[noreturn]] void Fail(const EInputError& error) {
         Close();
-        throw EInputError(error);
+        throw error;
     }
 
     std::unique_lock<std::mutex> FStdinLock;
@@ -92,8 +96,9 @@ private:
 // An input among the reads in progress while it is open, reporting before every read.
 class TTrackedInput final : public TStream {
 public:
-    TTrackedInput(const std::string& fileName, TReadProgress& reads, std::stop_token stop)
-        : FInput(fileName), FTicket(reads, fileName, std::move(stop)) {}
+    TTrackedInput(const std::string& fileName, TReadProgress& reads, std::stop_token stop,
+                  TInputKinds kinds)
+        : FInput(fileName, kinds), FTicket(reads, fileName, std::move(stop)) {}
 
     std::int64_t Size() override { return FInput.Size(); }
     std::int64_t Position() override { return FInput.Position(); }
@@ -122,11 +127,15 @@ bool IsOutOfMemory(const std::exception_ptr& error) {
 
 EInputError::EInputError(int error) : EInputError(error, std::strerror(error)) {}
 
-EInputError::EInputError(int error, const char* reason)
-    : std::runtime_error(reason), FError(error) {}
+EInputError::EInputError(int error, const char* reason, bool notRegular)
+    : std::runtime_error(reason), FError(error), FNotRegular(notRegular) {}
 
 EInputError EInputError::Shrank() {
     return EInputError(0, "file shrank while being read");
+}
+
+EInputError EInputError::NotRegular() {
+    return EInputError(0, "not a regular file", true);
 }
 
 std::optional<TSharedInput> SharedInputOf(const std::string& fileName) {
@@ -164,11 +173,12 @@ std::size_t LaneBatchLimit(const TLaneAlgorithm& algorithm) {
 
 std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
-                                    IHashProgress* progress, unsigned threads) {
+                                    IHashProgress* progress, unsigned threads,
+                                    TInputKinds kinds) {
     // The engine's failures in vornsum's words: its stream error means that
     // the file ended before the size it had at open.
     try {
-        TInputStream input(fileName);
+        TInputStream input(fileName, kinds);
         if (threads > 1 && classes.size() == 1 &&
             classes.front() == FindHashAlgorithm("BLAKE3")->Class &&
             input.Size() >= ParallelBlake3MinSize) {
@@ -193,14 +203,14 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
                                             const TLaneAlgorithm& algorithm, TReadProgress& reads,
-                                            std::stop_token stop) {
+                                            std::stop_token stop, TInputKinds kinds) {
     std::vector<TLaneDigest> digests(fileNames.size());
     try {
         digests = CalcLaneDigests(
             algorithm, fileNames.size(),
             [&](std::size_t index) {
                 if (stop.stop_requested()) throw EReadCancelled();
-                return std::make_unique<TTrackedInput>(fileNames[index], reads, stop);
+                return std::make_unique<TTrackedInput>(fileNames[index], reads, stop, kinds);
             },
             LaneChunkSize, &TFormat_HEX::ClassRef);
     } catch (const std::bad_alloc&) {
@@ -214,7 +224,7 @@ std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& file
         if (!digest.Error || !IsOutOfMemory(digest.Error)) continue;
         try {
             TReadProgress::TTicket ticket(reads, fileNames[i], stop);
-            digest.Digest = DigestFile(fileNames[i], classes, ticket.Receiver()).front();
+            digest.Digest = DigestFile(fileNames[i], classes, ticket.Receiver(), 1, kinds).front();
             digest.Error = nullptr;
         } catch (const std::bad_alloc&) {
             digest.Error = std::make_exception_ptr(EInputError(ENOMEM));

@@ -16,19 +16,33 @@
 #include <vector>
 
 // Why an input could not be read, in the system's words (strerror), or
-// "file shrank while being read".
+// "file shrank while being read", or "not a regular file".
 class EInputError : public std::runtime_error {
 public:
     explicit EInputError(int error);
     // The file ended before the size it had at open.
     static EInputError Shrank();
-    // The errno value; ENOENT tells a missing file; 0 for a file that shrank.
+    // The input is no regular file, and only regular files were to be read.
+    static EInputError NotRegular();
+    // The errno value; ENOENT tells a missing file; 0 for a file that shrank
+    // or is not regular.
     int Error() const { return FError; }
+    bool NotRegularFile() const { return FNotRegular; }
 
 private:
-    EInputError(int error, const char* reason);
+    EInputError(int error, const char* reason, bool notRegular = false);
 
     int FError;
+    bool FNotRegular;
+};
+
+// Which inputs a read takes.
+enum class TInputKinds {
+    Any, // pipes, FIFOs and devices too, as the *sum tools read them
+    // Anything else fails with EInputError::NotRegular. The open never
+    // waits, so a FIFO put in a regular file's place after a look at its
+    // name cannot hold the read up.
+    RegularOnly,
 };
 
 // The stream behind an input's name that all readers of the name share, so
@@ -70,7 +84,8 @@ TInputName ExamineInputName(const std::string& fileName);
 // Throws EInputError, also for memory that cannot be had (ENOMEM).
 std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
-                                    IHashProgress* progress = nullptr, unsigned threads = 1);
+                                    IHashProgress* progress = nullptr, unsigned threads = 1,
+                                    TInputKinds kinds = TInputKinds::Any);
 
 // The upper-case hexadecimal digests of fileNames (none of them "-") under
 // algorithm, hashed side by side in its lanes, each with its EInputError when
@@ -81,7 +96,8 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 // memory fails, is read as one stream (DigestFile) instead.
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
                                             const TLaneAlgorithm& algorithm, TReadProgress& reads,
-                                            std::stop_token stop = {});
+                                            std::stop_token stop = {},
+                                            TInputKinds kinds = TInputKinds::Any);
 
 // How many files one job hashes side by side in algorithm's lanes at most.
 // Every job allocates and wipes a chunk per lane, so a batch of a few files

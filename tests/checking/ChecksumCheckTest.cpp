@@ -1,5 +1,6 @@
 // The check of a whole checksum file, as its listener hears it.
 #include "ChecksumCheck.h"
+#include "FileDigest.h"
 #include "TestSupport.h"
 #include "TextRules.h"
 
@@ -235,6 +236,30 @@ TEST_F(ChecksumCheckTest, NamesInTheFolderAndNothingReadOutsideItOrBlocking) {
     }
     std::filesystem::remove(outside);
     std::filesystem::remove(deep);
+}
+
+// A FIFO put in a regular file's place after the look at its name: the
+// read that takes regular files only refuses it at once instead of waiting
+// for a writer, alone and in lanes.
+TEST_F(ChecksumCheckTest, AReadOfRegularFilesOnlyNeverWaitsOnAFifo) {
+    const std::string fifo = (FFolder.Folder() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const THashClass* const classes[] = {FindHashAlgorithm("SHA256")->Class};
+    try {
+        DigestFile(fifo, classes, nullptr, 1, TInputKinds::RegularOnly);
+        ADD_FAILURE() << "a FIFO was read";
+    } catch (const EInputError& error) {
+        EXPECT_TRUE(error.NotRegularFile());
+        EXPECT_STREQ(error.what(), "not a regular file");
+    }
+    const TLaneAlgorithm* lanes = FindLaneAlgorithm(*classes[0]);
+    ASSERT_NE(lanes, nullptr);
+    TReadProgress reads;
+    const std::vector<TLaneDigest> digests = DigestFilesInLanes(
+        {fifo, (FFolder.Folder() / "f1").string()}, *lanes, reads, {}, TInputKinds::RegularOnly);
+    ASSERT_TRUE(digests[0].Error);
+    EXPECT_THROW(std::rethrow_exception(digests[0].Error), EInputError);
+    EXPECT_TRUE(SameHex(digests[1].Digest, Sha256OfAbc));
 }
 
 TEST_F(ChecksumCheckTest, ACancelledCheckEndsItsReadAndSaysSo) {
