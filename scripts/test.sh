@@ -3,9 +3,11 @@
 # with g++ and again with clang++, both with warnings as errors, the
 # readers of outside text (vornsum's checksum lines, the clear-signed block
 # splitter, the window's paste reducer and the claims of the checksum files
-# beside a download) under libFuzzer for a bounded time each, the engine tests (the read-ahead thread among them) and the controller tests
-# (the worker that hashes for the window) under ThreadSanitizer, the engine,
-# controller and title tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# beside a download) under libFuzzer for a bounded time each, the engine tests
+# (the read-ahead thread among them), the controller tests (the worker that
+# hashes for the window) and the checks of a whole checksum file (its jobs,
+# and the view's worker) under ThreadSanitizer, the same and the title tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the engine and vornsum cross-built for arm64, s390x and i386 and tested
 # under qemu-user.
 set -euo pipefail
