@@ -287,9 +287,10 @@ TDownloadSignatureCheck::TDownloadSignatureCheck(const std::string& path,
         FOutcome = std::move(*detached.Refusal);
         return;
     }
+    FFeed.emplace();
     FRun = std::async(std::launch::async, [this, settings, detached = std::move(detached)] {
         TGpgvRequest request;
-        request.Feed = &FFeed;
+        request.Feed = &*FFeed;
         request.TimeLimit = settings.TimeLimit;
         return RunCheck(settings, detached, std::move(request), nullptr);
     });
@@ -303,7 +304,7 @@ TDownloadSignatureCheck::~TDownloadSignatureCheck() {
 
 void TDownloadSignatureCheck::Take(std::string_view bytes) {
     if (!Running() || !FCutShort.empty()) return;
-    if (!FFeed.Write(bytes, FStallLimit)) {
+    if (!FFeed->Write(bytes, FStallLimit)) {
         FCutShort = "gpgv stopped taking the file before its end";
         Stop(); // a gpgv that still runs has not seen the whole file
     }
@@ -311,7 +312,7 @@ void TDownloadSignatureCheck::Take(std::string_view bytes) {
 
 void TDownloadSignatureCheck::End() {
     if (!Running()) return;
-    FFeed.End();
+    FFeed->End();
     FOutcome = FRun.get();
     // A verdict over part of the file says nothing of the file; gpgv's own
     // reason for stopping early, such as a signature it cannot read, stays.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,13 +114,16 @@ public:
     // After the last Take: waits for gpgv's answer, within the time limit.
     void End();
     // From any thread: gpgv is ended, and a Take or End that waits returns at once.
-    void Stop() { FFeed.Stop(); }
+    void Stop() {
+        if (FFeed) FFeed->Stop();
+    }
     // Once ended: gpgv's outcome; NoSignature, or why none could be checked,
     // when there was nothing to run.
     const TSignatureOutcome& Outcome() const { return FOutcome; }
 
 private:
-    TGpgvFeed FFeed;
+    // gpgv's data, made only when there is a signature to check.
+    std::optional<TGpgvFeed> FFeed;
     std::chrono::milliseconds FStallLimit;
     std::string FCutShort; // why gpgv did not get every byte; empty while it did
     TSignatureOutcome FOutcome;
