@@ -133,7 +133,7 @@ void TCheckRows::Count(const TCheckRow& row, int step) {
     }
 }
 
-TCheckRows::TChange TCheckRows::Apply(const TCheckNews& news,
+TCheckRows::TChange TCheckRows::Apply(TCheckNews& news,
                                       const std::vector<TReadProgress::TRead>& reads) {
     TChange change{FRows.size(), FRows.size(), 0};
     // Rows added in this call are told apart as added.
@@ -147,64 +147,72 @@ TCheckRows::TChange TCheckRows::Apply(const TCheckNews& news,
         FSignatureRefused = !news.LinesChecked;
     }
     FTally.Misformatted += news.Misformatted;
-    for (const TCheckedLine& line : news.Queued) {
-        const std::size_t index = IndexOf(line.LineNumber);
-        TCheckRow* row = index < FRows.size() ? &FRows[index] : nullptr;
-        if (row == nullptr) {
+    for (std::vector<TCheckedLine>& batch : news.Queued) {
+        for (TCheckedLine& line : batch) {
             // Lines are queued in their order; a second run queues them again.
-            row = &FRows.emplace_back();
-            row->LineNumber = line.LineNumber;
-            row->FileName = line.FileName;
-            row->DisplayName = TerminalSafeName(line.FileName);
-            row->Path = line.Path;
-            row->Expected = line.Hex;
-            std::ranges::transform(row->Expected, row->Expected.begin(),
-                                   [](char c) { return c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c; });
-            row->Marked = !FMarkedFile.empty() &&
-                          std::filesystem::path(line.Path).lexically_normal() == FMarkedFile;
-        } else {
-            Count(*row, -1);
-            changed(index);
-        }
-        row->Size = line.Size;
-        row->Algorithm = AlgorithmText(line);
-        row->State = TRowState::Waiting;
-        Count(*row, +1);
-        FActive[row->Path].push_back(index); // a new row's too: it was the size
-    }
-    for (const TCheckedLine& line : news.Checked) {
-        const std::size_t index = IndexOf(line.LineNumber);
-        if (index == FRows.size()) continue; // queued always before
-        TCheckRow* row = &FRows[index];
-        Count(*row, -1);
-        row->State = StateOf(line);
-        row->Algorithm = AlgorithmText(line);
-        row->Computed = line.Computed;
-        row->Reason = line.Error;
-        Count(*row, +1);
-        if (row->State == TRowState::Verified || row->State == TRowState::VerifiedWeak ||
-            row->State == TRowState::Mismatch)
-            row->Percent = 100;
-        FActive.erase(row->Path);
-        changed(index);
-    }
-    for (const TReadProgress::TRead& read : reads) {
-        const auto active = FActive.find(read.Name);
-        if (active == FActive.end()) continue;
-        for (const std::size_t index : active->second) {
-            TCheckRow& row = FRows[index];
-            row.State = TRowState::Checking;
-            if (read.Size > 0) {
-                row.Size = read.Size;
-                row.Percent = static_cast<int>(read.Position * 100 / read.Size);
+            const bool added = FRows.empty() || FRows.back().LineNumber < line.LineNumber;
+            const std::size_t index = added ? FRows.size() : IndexOf(line.LineNumber);
+            TCheckRow& row = added ? FRows.emplace_back() : FRows[index];
+            if (added) {
+                row.LineNumber = line.LineNumber;
+                row.DisplayName = TerminalSafeName(line.FileName);
+                row.FileName = std::move(line.FileName);
+                row.Path = std::move(line.Path);
+                row.Expected = std::move(line.Hex);
+                std::ranges::transform(row.Expected, row.Expected.begin(), [](char c) {
+                    return c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c;
+                });
+                row.Marked = !FMarkedFile.empty() &&
+                             std::filesystem::path(row.Path).lexically_normal() == FMarkedFile;
+            } else {
+                Count(row, -1);
+                changed(index);
             }
+            row.Size = line.Size;
+            row.Algorithm = AlgorithmText(line);
+            row.State = TRowState::Waiting;
+            Count(row, +1);
+            FFirstOpen = std::min(FFirstOpen, index);
+        }
+    }
+    for (std::vector<TCheckedLine>& batch : news.Checked) {
+        for (TCheckedLine& line : batch) {
+            const std::size_t index = IndexOf(line.LineNumber);
+            if (index == FRows.size()) continue; // queued always before
+            TCheckRow& row = FRows[index];
+            Count(row, -1);
+            row.State = StateOf(line);
+            row.Algorithm = AlgorithmText(line);
+            row.Computed = std::move(line.Computed);
+            row.Reason = std::move(line.Error);
+            Count(row, +1);
+            if (row.State == TRowState::Verified || row.State == TRowState::VerifiedWeak ||
+                row.State == TRowState::Mismatch)
+                row.Percent = 100;
             changed(index);
         }
     }
+    auto open = [](const TCheckRow& row) {
+        return row.State == TRowState::Waiting || row.State == TRowState::Checking;
+    };
+    while (FFirstOpen < FRows.size() && !open(FRows[FFirstOpen]))
+        ++FFirstOpen;
+    // A cancelled check leaves rows that will not be read.
     if (news.Summary) {
         FSummary = news.Summary;
-        // A cancelled check leaves rows that will not be read.
-        FActive.clear();
+        return change;
+    }
+    for (std::size_t index = FFirstOpen; index < FRows.size() && !reads.empty(); ++index) {
+        TCheckRow& row = FRows[index];
+        if (!open(row)) continue;
+        const auto read = std::ranges::find(reads, row.Path, &TReadProgress::TRead::Name);
+        if (read == reads.end()) continue;
+        row.State = TRowState::Checking;
+        if (read->Size > 0) {
+            row.Size = read->Size;
+            row.Percent = static_cast<int>(read->Position * 100 / read->Size);
+        }
+        changed(index);
     }
     return change;
 }

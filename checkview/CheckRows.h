@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 enum class TRowState {
@@ -72,8 +71,9 @@ public:
         std::size_t FirstAdded = 0;
         std::size_t FirstChanged = 0, EndChanged = 0;
     };
-    // Takes news of the check, and the reads in progress.
-    TChange Apply(const TCheckNews& news, const std::vector<TReadProgress::TRead>& reads);
+    // Takes news of the check, whose lines it moves into the rows, and the
+    // reads in progress.
+    TChange Apply(TCheckNews& news, const std::vector<TReadProgress::TRead>& reads);
 
     const std::deque<TCheckRow>& Rows() const { return FRows; }
     const TCheckTally& Tally() const { return FTally; }
@@ -96,8 +96,9 @@ private:
     std::string FSumFile;
     std::string FMarkedFile;
     std::deque<TCheckRow> FRows; // in line order; a deque, so that growing moves no row
-    // The rows waiting or being read, by the path read.
-    std::unordered_map<std::string, std::vector<std::size_t>> FActive;
+    // Every row before it has its outcome. The rows from it on that wait are
+    // few: the check queues lines only a few jobs ahead of its reads.
+    std::size_t FFirstOpen = 0;
     TCheckTally FTally;
     std::string FSignatureText;
     bool FSignatureRefused = false;

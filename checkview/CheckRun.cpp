@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <utility>
 
 TCheckSettings ViewCheckSettings(const std::string& sumFile, TElsewhere elsewhere) {
@@ -61,7 +60,7 @@ void TCheckRun::SignatureChecked(const TSignatureOutcome& outcome, bool linesChe
 
 void TCheckRun::LinesChecked(std::vector<TCheckedLine> lines) {
     std::lock_guard lock(FMutex);
-    std::ranges::move(lines, std::back_inserter(FNews.Checked));
+    FNews.Checked.push_back(std::move(lines));
 }
 
 void TCheckRun::LineMisformatted(std::size_t) {
@@ -71,5 +70,5 @@ void TCheckRun::LineMisformatted(std::size_t) {
 
 void TCheckRun::LinesQueued(std::vector<TCheckedLine> lines) {
     std::lock_guard lock(FMutex);
-    std::ranges::move(lines, std::back_inserter(FNews.Queued));
+    FNews.Queued.push_back(std::move(lines));
 }

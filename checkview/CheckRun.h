@@ -19,8 +19,9 @@
 struct TCheckNews {
     std::optional<TSignatureOutcome> Signature;
     bool LinesChecked = true; // false: the signature refused every line
-    std::vector<TCheckedLine> Queued;
-    std::vector<TCheckedLine> Checked;
+    // The lines, in the batches the check handed them over in.
+    std::vector<std::vector<TCheckedLine>> Queued;
+    std::vector<std::vector<TCheckedLine>> Checked;
     int Misformatted = 0;
     std::optional<TCheckSummary> Summary; // the check has ended
 };
