@@ -69,11 +69,6 @@ private:
     std::unordered_map<std::string, bool> FSubfolders;
 };
 
-// The inputs the settings let a read take.
-TInputKinds InputKindsOf(const TCheckSettings& settings) {
-    return settings.RegularFilesOnly ? TInputKinds::RegularOnly : TInputKinds::Any;
-}
-
 } // namespace
 
 bool TCheckSummary::Passed(bool strict) const {
@@ -170,8 +165,8 @@ TChecksumCheck::TJobResult TChecksumCheck::CheckGroup(const TCheckGroup& group) 
                 algorithms.push_back(algorithm);
     std::vector<std::string> digests;
     try {
-        TReadProgress::TTicket ticket(FReads, group.Path, FSettings.Stop);
-        digests = DigestFile(group.Path, ClassesOf(algorithms), ticket.Receiver(), 1, InputKindsOf(FSettings));
+        TReadProgress::TTicket ticket(FReads, group.FileName, FSettings.Stop);
+        digests = DigestFile(group.FileName, ClassesOf(algorithms), ticket.Receiver(), 1, FOpening);
     } catch (const EReadCancelled&) {
         return result;
     } catch (const std::exception& error) {
@@ -202,11 +197,11 @@ TChecksumCheck::TJobResult TChecksumCheck::CheckGroupsInLanes(
     const std::vector<TCheckGroup>& groups, const TLaneAlgorithm& lanes) {
     TJobResult result;
     if (FSettings.Stop.stop_requested()) return result;
-    std::vector<std::string> paths;
+    std::vector<std::string> names;
     for (const TCheckGroup& group : groups)
-        paths.push_back(group.Path);
+        names.push_back(group.FileName);
     const std::vector<TLaneDigest> digests =
-        DigestFilesInLanes(paths, lanes, FReads, FSettings.Stop, InputKindsOf(FSettings));
+        DigestFilesInLanes(names, lanes, FReads, FSettings.Stop, FOpening);
     if (FSettings.Stop.stop_requested()) return result;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const TCheckItem& item = groups[i].Items.front();
@@ -337,7 +332,7 @@ void TChecksumCheck::TRun::FlushGroup() {
     FGroup.Path = FSettings.Folder.empty() || FGroup.FileName.starts_with('/')
                       ? FGroup.FileName
                       : FSettings.Folder + "/" + FGroup.FileName;
-    const TInputName input = ExamineInputName(FGroup.Path);
+    const TInputName input = ExamineInputName(FGroup.FileName, FCheck.FOpening.Folder);
     const bool elsewhere =
         FSettings.Elsewhere != TElsewhere::Read && FBounds->Outside(FGroup.FileName, input.Link);
     if (FSettings.Elsewhere == TElsewhere::Only && !elsewhere) {
@@ -479,16 +474,24 @@ TCheckSummary TChecksumCheck::TRun::Run() {
 }
 
 TCheckSummary TChecksumCheck::Run(const std::string& sumFile) {
-    const bool fromStdin = sumFile == "-";
-    const int handle =
-        fromStdin ? STDIN_FILENO : ::open(sumFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (handle < 0) return {.OpenError = errno};
-    struct TCloser {
-        int Handle;
+    struct THandle {
+        int Value;
         bool Owned;
-        ~TCloser() {
-            if (Owned) ::close(Handle);
+        ~THandle() {
+            if (Owned && Value >= 0) ::close(Value);
         }
-    } closer{handle, !fromStdin};
-    return TRun(*this, sumFile, handle).Run();
+    };
+    const bool fromStdin = sumFile == "-";
+    const THandle handle{
+        fromStdin ? STDIN_FILENO : ::open(sumFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY),
+        !fromStdin};
+    if (handle.Value < 0) return {.OpenError = errno};
+    const bool inFolder = !FSettings.Folder.empty();
+    const THandle folder{
+        inFolder ? ::open(FSettings.Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : AT_FDCWD,
+        inFolder};
+    if (inFolder && folder.Value < 0) return {.OpenError = errno};
+    FOpening = {.Folder = folder.Value,
+                .Kinds = FSettings.RegularFilesOnly ? TInputKinds::RegularOnly : TInputKinds::Any};
+    return TRun(*this, sumFile, handle.Value).Run();
 }

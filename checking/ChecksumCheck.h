@@ -5,6 +5,7 @@
 // prints what it hears.
 #pragma once
 
+#include "FileDigest.h"
 #include "HashCatalog.h"
 #include "LaneDigests.h"
 #include "ReadProgress.h"
@@ -196,4 +197,7 @@ private:
     const TCheckSettings& FSettings;
     ICheckListener& FListener;
     TReadProgress& FReads;
+    // How the listed files are opened: in the settings' Folder, held open
+    // while a run lasts.
+    TInputOpening FOpening;
 };

@@ -30,21 +30,22 @@ std::mutex StdinMutex;
 // An open input read forward to its end; standard input stays open.
 class TInputStream final : public TStream {
 public:
-    TInputStream(const std::string& fileName, TInputKinds kinds) {
+    TInputStream(const std::string& fileName, TInputOpening opening) {
         if (fileName == "-") {
             FStdinLock = std::unique_lock(StdinMutex);
             FHandle = STDIN_FILENO;
         } else {
             // A regular file reads the same with O_NONBLOCK.
-            const int waiting = kinds == TInputKinds::RegularOnly ? O_NONBLOCK : 0;
-            FHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | waiting);
+            const int waiting = opening.Kinds == TInputKinds::RegularOnly ? O_NONBLOCK : 0;
+            FHandle = ::openat(opening.Folder, fileName.c_str(),
+                               O_RDONLY | O_CLOEXEC | O_NOCTTY | waiting);
             if (FHandle < 0) throw EInputError(errno);
             FOwned = true;
         }
         struct stat status {};
         if (::fstat(FHandle, &status) != 0) Fail(EInputError(errno));
         if (S_ISDIR(status.st_mode)) Fail(EInputError(EISDIR));
-        if (kinds == TInputKinds::RegularOnly && !S_ISREG(status.st_mode))
+        if (opening.Kinds == TInputKinds::RegularOnly && !S_ISREG(status.st_mode))
             Fail(EInputError::NotRegular());
         if (S_ISREG(status.st_mode)) {
             FSize = status.st_size;
@@ -97,8 +98,8 @@ private:
 class TTrackedInput final : public TStream {
 public:
     TTrackedInput(const std::string& fileName, TReadProgress& reads, std::stop_token stop,
-                  TInputKinds kinds)
-        : FInput(fileName, kinds), FTicket(reads, fileName, std::move(stop)) {}
+                  TInputOpening opening)
+        : FInput(fileName, opening), FTicket(reads, fileName, std::move(stop)) {}
 
     std::int64_t Size() override { return FInput.Size(); }
     std::int64_t Position() override { return FInput.Position(); }
@@ -142,7 +143,7 @@ std::optional<TSharedInput> SharedInputOf(const std::string& fileName) {
     return ExamineInputName(fileName).Shared;
 }
 
-TInputName ExamineInputName(const std::string& fileName) {
+TInputName ExamineInputName(const std::string& fileName, int folder) {
     struct stat status {};
     if (fileName == "-") {
         // Standard input that cannot be examined is still one stream.
@@ -150,11 +151,11 @@ TInputName ExamineInputName(const std::string& fileName) {
         return {.Shared = TSharedInput{status.st_dev, status.st_ino}};
     }
     TInputName name;
-    int looked = ::lstat(fileName.c_str(), &status);
+    int looked = ::fstatat(folder, fileName.c_str(), &status, AT_SYMLINK_NOFOLLOW);
     // Of a name that is no symbolic link, the one look is the whole look.
     if (looked == 0 && S_ISLNK(status.st_mode)) {
         name.Link = true;
-        looked = ::stat(fileName.c_str(), &status);
+        looked = ::fstatat(folder, fileName.c_str(), &status, 0);
     }
     if (looked != 0) {
         name.Missing = errno == ENOENT;
@@ -174,11 +175,11 @@ std::size_t LaneBatchLimit(const TLaneAlgorithm& algorithm) {
 std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
                                     IHashProgress* progress, unsigned threads,
-                                    TInputKinds kinds) {
+                                    TInputOpening opening) {
     // The engine's failures in vornsum's words: its stream error means that
     // the file ended before the size it had at open.
     try {
-        TInputStream input(fileName, kinds);
+        TInputStream input(fileName, opening);
         if (threads > 1 && classes.size() == 1 &&
             classes.front() == FindHashAlgorithm("BLAKE3")->Class &&
             input.Size() >= ParallelBlake3MinSize) {
@@ -203,14 +204,14 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
                                             const TLaneAlgorithm& algorithm, TReadProgress& reads,
-                                            std::stop_token stop, TInputKinds kinds) {
+                                            std::stop_token stop, TInputOpening opening) {
     std::vector<TLaneDigest> digests(fileNames.size());
     try {
         digests = CalcLaneDigests(
             algorithm, fileNames.size(),
             [&](std::size_t index) {
                 if (stop.stop_requested()) throw EReadCancelled();
-                return std::make_unique<TTrackedInput>(fileNames[index], reads, stop, kinds);
+                return std::make_unique<TTrackedInput>(fileNames[index], reads, stop, opening);
             },
             LaneChunkSize, &TFormat_HEX::ClassRef);
     } catch (const std::bad_alloc&) {
@@ -224,7 +225,7 @@ std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& file
         if (!digest.Error || !IsOutOfMemory(digest.Error)) continue;
         try {
             TReadProgress::TTicket ticket(reads, fileNames[i], stop);
-            digest.Digest = DigestFile(fileNames[i], classes, ticket.Receiver(), 1, kinds).front();
+            digest.Digest = DigestFile(fileNames[i], classes, ticket.Receiver(), 1, opening).front();
             digest.Error = nullptr;
         } catch (const std::bad_alloc&) {
             digest.Error = std::make_exception_ptr(EInputError(ENOMEM));

@@ -7,6 +7,7 @@
 #include "ReadProgress.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -45,6 +46,15 @@ enum class TInputKinds {
     RegularOnly,
 };
 
+// Where and how inputs are opened.
+struct TInputOpening {
+    // The folder relative names are taken in: a handle open on it, or
+    // AT_FDCWD for the working directory. Looking names up from a folder
+    // held open walks no path to it for each of many files.
+    int Folder = AT_FDCWD;
+    TInputKinds Kinds = TInputKinds::Any;
+};
+
 // The stream behind an input's name that all readers of the name share, so
 // that one of them at a time must read it: standard input ("-", whatever it
 // is), and a pipe, FIFO, socket or device under any name (/dev/stdin,
@@ -60,7 +70,8 @@ struct TSharedInput {
 std::optional<TSharedInput> SharedInputOf(const std::string& fileName);
 
 // What one look at an input's name, before any open, tells of it (lstat, and
-// stat through a symbolic link).
+// stat through a symbolic link). A relative name is taken in folder, as in
+// TInputOpening.
 struct TInputName {
     // Nothing has that name (ENOENT): its open would fail so. Never for "-".
     bool Missing = false;
@@ -72,7 +83,7 @@ struct TInputName {
     std::int64_t Size = -1; // of a regular file
     bool Link = false;      // the name is a symbolic link
 };
-TInputName ExamineInputName(const std::string& fileName);
+TInputName ExamineInputName(const std::string& fileName, int folder = AT_FDCWD);
 
 // The upper-case hexadecimal digest of fileName ("-" for standard input)
 // under each class, in the order of classes, from a single read to its end
@@ -85,7 +96,7 @@ TInputName ExamineInputName(const std::string& fileName);
 std::vector<std::string> DigestFile(const std::string& fileName,
                                     std::span<const THashClass* const> classes,
                                     IHashProgress* progress = nullptr, unsigned threads = 1,
-                                    TInputKinds kinds = TInputKinds::Any);
+                                    TInputOpening opening = {});
 
 // The upper-case hexadecimal digests of fileNames (none of them "-") under
 // algorithm, hashed side by side in its lanes, each with its EInputError when
@@ -97,7 +108,7 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
                                             const TLaneAlgorithm& algorithm, TReadProgress& reads,
                                             std::stop_token stop = {},
-                                            TInputKinds kinds = TInputKinds::Any);
+                                            TInputOpening opening = {});
 
 // How many files one job hashes side by side in algorithm's lanes at most.
 // Every job allocates and wipes a chunk per lane, so a batch of a few files

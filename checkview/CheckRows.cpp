@@ -205,7 +205,7 @@ TCheckRows::TChange TCheckRows::Apply(TCheckNews& news,
     for (std::size_t index = FFirstOpen; index < FRows.size() && !reads.empty(); ++index) {
         TCheckRow& row = FRows[index];
         if (!open(row)) continue;
-        const auto read = std::ranges::find(reads, row.Path, &TReadProgress::TRead::Name);
+        const auto read = std::ranges::find(reads, row.FileName, &TReadProgress::TRead::Name);
         if (read == reads.end()) continue;
         row.State = TRowState::Checking;
         if (read->Size > 0) {

@@ -246,7 +246,7 @@ TEST_F(ChecksumCheckTest, AReadOfRegularFilesOnlyNeverWaitsOnAFifo) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const THashClass* const classes[] = {FindHashAlgorithm("SHA256")->Class};
     try {
-        DigestFile(fifo, classes, nullptr, 1, TInputKinds::RegularOnly);
+        DigestFile(fifo, classes, nullptr, 1, {.Kinds = TInputKinds::RegularOnly});
         ADD_FAILURE() << "a FIFO was read";
     } catch (const EInputError& error) {
         EXPECT_TRUE(error.NotRegularFile());
@@ -256,7 +256,7 @@ TEST_F(ChecksumCheckTest, AReadOfRegularFilesOnlyNeverWaitsOnAFifo) {
     ASSERT_NE(lanes, nullptr);
     TReadProgress reads;
     const std::vector<TLaneDigest> digests = DigestFilesInLanes(
-        {fifo, (FFolder.Folder() / "f1").string()}, *lanes, reads, {}, TInputKinds::RegularOnly);
+        {fifo, (FFolder.Folder() / "f1").string()}, *lanes, reads, {}, {.Kinds = TInputKinds::RegularOnly});
     ASSERT_TRUE(digests[0].Error);
     EXPECT_THROW(std::rethrow_exception(digests[0].Error), EInputError);
     EXPECT_TRUE(SameHex(digests[1].Digest, Sha256OfAbc));
