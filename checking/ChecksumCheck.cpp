@@ -125,7 +125,6 @@ TCheckedLine TChecksumCheck::LineOf(const TCheckGroup& group, const TCheckItem& 
     TCheckedLine line;
     line.LineNumber = item.LineNumber;
     line.FileName = group.FileName;
-    line.Path = group.Path;
     line.Size = group.Size;
     line.Hex = item.Hex;
     line.Candidates = item.Candidates;
@@ -329,9 +328,6 @@ void TChecksumCheck::TRun::FlushLaneRun() {
 
 void TChecksumCheck::TRun::FlushGroup() {
     if (FGroup.Items.empty()) return;
-    FGroup.Path = FSettings.Folder.empty() || FGroup.FileName.starts_with('/')
-                      ? FGroup.FileName
-                      : FSettings.Folder + "/" + FGroup.FileName;
     const TInputName input = ExamineInputName(FGroup.FileName, FCheck.FOpening.Folder);
     const bool elsewhere =
         FSettings.Elsewhere != TElsewhere::Read && FBounds->Outside(FGroup.FileName, input.Link);

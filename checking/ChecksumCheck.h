@@ -64,8 +64,7 @@ enum class TLineOutcome { Verified, Mismatched, Missing, Unreadable, Elsewhere, 
 // A checksum line and what its check came to.
 struct TCheckedLine {
     std::size_t LineNumber = 0;
-    std::string FileName;
-    std::string Path;       // the file read: FileName in the settings' Folder
+    std::string FileName;   // as listed: taken in the settings' Folder
     std::int64_t Size = -1; // of a regular file when its lines were queued; -1 unknown
     std::string Hex;        // as the line gives it
     // The algorithms the line may be under, all computed in one read of its file.
@@ -155,7 +154,6 @@ private:
     // Consecutive lines for the same file.
     struct TCheckGroup {
         std::string FileName;
-        std::string Path; // FileName in the settings' Folder
         std::int64_t Size = -1;
         std::vector<TCheckItem> Items;
     };

@@ -93,7 +93,7 @@ std::string StateText(const TCheckRow& row) {
 }
 
 TCheckRows::TCheckRows(std::string sumFile, std::string markedFile)
-    : FSumFile(std::move(sumFile)),
+    : FSumFile(std::move(sumFile)), FFolder(FolderOfNames(FSumFile)),
       FMarkedFile(markedFile.empty()
                       ? std::string()
                       : std::filesystem::path(markedFile).lexically_normal().string()) {}
@@ -157,13 +157,12 @@ TCheckRows::TChange TCheckRows::Apply(TCheckNews& news,
                 row.LineNumber = line.LineNumber;
                 row.DisplayName = TerminalSafeName(line.FileName);
                 row.FileName = std::move(line.FileName);
-                row.Path = std::move(line.Path);
                 row.Expected = std::move(line.Hex);
                 std::ranges::transform(row.Expected, row.Expected.begin(), [](char c) {
                     return c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c;
                 });
                 row.Marked = !FMarkedFile.empty() &&
-                             std::filesystem::path(row.Path).lexically_normal() == FMarkedFile;
+                             (FFolder / row.FileName).lexically_normal() == FMarkedFile;
             } else {
                 Count(row, -1);
                 changed(index);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,6 @@ struct TCheckRow {
     std::size_t LineNumber = 0;
     std::string FileName;    // as listed, the system's bytes
     std::string DisplayName; // readable: bytes that are not UTF-8, and controls, as '?'
-    std::string Path;        // the file read
     std::int64_t Size = -1;  // unknown
     std::string Algorithm;   // the one that matched, else the line's candidates
     TRowState State = TRowState::Waiting;
@@ -94,6 +94,7 @@ private:
     void Count(const TCheckRow& row, int step);
 
     std::string FSumFile;
+    std::filesystem::path FFolder; // of the checksum file, where its names are taken
     std::string FMarkedFile;
     std::deque<TCheckRow> FRows; // in line order; a deque, so that growing moves no row
     // Every row before it has its outcome. The rows from it on that wait are

@@ -4,14 +4,18 @@
 #include <filesystem>
 #include <utility>
 
+std::filesystem::path FolderOfNames(const std::string& sumFile) {
+    std::error_code error;
+    return std::filesystem::absolute(sumFile, error).parent_path();
+}
+
 TCheckSettings ViewCheckSettings(const std::string& sumFile, TElsewhere elsewhere) {
     TCheckSettings settings;
     settings.IgnoreMissing = true;
     settings.Jobs = std::max(std::thread::hardware_concurrency(), 1u);
     // A second run, of the lines elsewhere only, counts no line twice.
     settings.ReportMisformattedLines = elsewhere != TElsewhere::Only;
-    std::error_code error;
-    settings.Folder = std::filesystem::absolute(sumFile, error).parent_path().string();
+    settings.Folder = FolderOfNames(sumFile).string();
     settings.Elsewhere = elsewhere;
     settings.RegularFilesOnly = true;
     return settings;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,9 @@ struct TCheckNews {
     int Misformatted = 0;
     std::optional<TCheckSummary> Summary; // the check has ended
 };
+
+// The folder the names sumFile lists are taken in: its own, made absolute.
+std::filesystem::path FolderOfNames(const std::string& sumFile);
 
 // The settings of the view's check of sumFile: names in its folder, files
 // elsewhere as asked, missing files listed and no failure, only regular files
