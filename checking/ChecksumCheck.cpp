@@ -120,40 +120,40 @@ TChecksumCheck::TCheckItem TChecksumCheck::MakeItem(const TCheckLine& line,
     return item;
 }
 
-TCheckedLine TChecksumCheck::LineOf(const TCheckGroup& group, const TCheckItem& item,
+TCheckedLine TChecksumCheck::LineOf(const TCheckGroup& group, TCheckItem&& item,
                                     TLineOutcome outcome) {
     TCheckedLine line;
     line.LineNumber = item.LineNumber;
     line.FileName = group.FileName;
     line.Size = group.Size;
-    line.Hex = item.Hex;
-    line.Candidates = item.Candidates;
+    line.Hex = std::move(item.Hex);
+    line.Candidates = std::move(item.Candidates);
     line.Guessed = item.Guessed;
     line.Outcome = outcome;
     return line;
 }
 
-TChecksumCheck::TJobResult TChecksumCheck::LinesOf(const TCheckGroup& group, TLineOutcome outcome) {
+TChecksumCheck::TJobResult TChecksumCheck::LinesOf(TCheckGroup group, TLineOutcome outcome) {
     TJobResult result;
-    for (const TCheckItem& item : group.Items)
-        result.Lines.push_back(LineOf(group, item, outcome));
+    for (TCheckItem& item : group.Items)
+        result.Lines.push_back(LineOf(group, std::move(item), outcome));
     return result;
 }
 
-TCheckedLine TChecksumCheck::UnreadLine(const TCheckGroup& group, const TCheckItem& item,
+TCheckedLine TChecksumCheck::UnreadLine(const TCheckGroup& group, TCheckItem&& item,
                                         const std::exception& error) const {
     const auto* inputError = dynamic_cast<const EInputError*>(&error);
     if (FSettings.IgnoreMissing && inputError != nullptr && inputError->Error() == ENOENT)
-        return LineOf(group, item, TLineOutcome::Missing);
+        return LineOf(group, std::move(item), TLineOutcome::Missing);
     // No longer the regular file it was when its name was looked at.
     if (inputError != nullptr && inputError->NotRegularFile())
-        return LineOf(group, item, TLineOutcome::NotRegular);
-    TCheckedLine line = LineOf(group, item, TLineOutcome::Unreadable);
+        return LineOf(group, std::move(item), TLineOutcome::NotRegular);
+    TCheckedLine line = LineOf(group, std::move(item), TLineOutcome::Unreadable);
     line.Error = error.what();
     return line;
 }
 
-TChecksumCheck::TJobResult TChecksumCheck::CheckGroup(const TCheckGroup& group) {
+TChecksumCheck::TJobResult TChecksumCheck::CheckGroup(TCheckGroup group) {
     TJobResult result;
     if (FSettings.Stop.stop_requested()) return result;
     // Every candidate of every line in one read: a pipe or a FIFO has no second.
@@ -170,49 +170,53 @@ TChecksumCheck::TJobResult TChecksumCheck::CheckGroup(const TCheckGroup& group) 
         return result;
     } catch (const std::exception& error) {
         // Each line fails on its own, as if the file had been opened for each.
-        for (const TCheckItem& item : group.Items)
-            result.Lines.push_back(UnreadLine(group, item, error));
+        for (TCheckItem& item : group.Items)
+            result.Lines.push_back(UnreadLine(group, std::move(item), error));
         return result;
     }
     auto digestOf = [&](const THashAlgorithm* algorithm) -> const std::string& {
         return digests[static_cast<std::size_t>(std::ranges::find(algorithms, algorithm) -
                                                 algorithms.begin())];
     };
-    for (const TCheckItem& item : group.Items) {
+    for (TCheckItem& item : group.Items) {
         const auto match =
             std::ranges::find_if(item.Candidates, [&](const THashAlgorithm* algorithm) {
                 return SameHex(digestOf(algorithm), item.Hex);
             });
-        const bool matched = match != item.Candidates.end();
-        TCheckedLine& line = result.Lines.emplace_back(
-            LineOf(group, item, matched ? TLineOutcome::Verified : TLineOutcome::Mismatched));
-        if (matched) line.Match = *match;
-        line.Computed = digestOf(matched ? *match : item.Candidates.front());
+        const THashAlgorithm* const matched = match != item.Candidates.end() ? *match : nullptr;
+        const THashAlgorithm* const shown = matched != nullptr ? matched : item.Candidates.front();
+        TCheckedLine& line = result.Lines.emplace_back(LineOf(
+            group, std::move(item),
+            matched != nullptr ? TLineOutcome::Verified : TLineOutcome::Mismatched));
+        line.Match = matched;
+        line.Computed = digestOf(shown);
     }
     return result;
 }
 
-TChecksumCheck::TJobResult TChecksumCheck::CheckGroupsInLanes(
-    const std::vector<TCheckGroup>& groups, const TLaneAlgorithm& lanes) {
+TChecksumCheck::TJobResult TChecksumCheck::CheckGroupsInLanes(std::vector<TCheckGroup> groups,
+                                                              const TLaneAlgorithm& lanes) {
     TJobResult result;
     if (FSettings.Stop.stop_requested()) return result;
     std::vector<std::string> names;
     for (const TCheckGroup& group : groups)
         names.push_back(group.FileName);
-    const std::vector<TLaneDigest> digests =
+    std::vector<TLaneDigest> digests =
         DigestFilesInLanes(names, lanes, FReads, FSettings.Stop, FOpening);
     if (FSettings.Stop.stop_requested()) return result;
     for (std::size_t i = 0; i < groups.size(); ++i) {
-        const TCheckItem& item = groups[i].Items.front();
+        TCheckItem& item = groups[i].Items.front();
         try {
             if (digests[i].Error) std::rethrow_exception(digests[i].Error);
+            const THashAlgorithm* const algorithm = item.Candidates.front();
             const bool match = SameHex(digests[i].Digest, item.Hex);
-            TCheckedLine& line = result.Lines.emplace_back(
-                LineOf(groups[i], item, match ? TLineOutcome::Verified : TLineOutcome::Mismatched));
-            if (match) line.Match = item.Candidates.front();
-            line.Computed = digests[i].Digest;
+            TCheckedLine& line = result.Lines.emplace_back(LineOf(
+                groups[i], std::move(item),
+                match ? TLineOutcome::Verified : TLineOutcome::Mismatched));
+            if (match) line.Match = algorithm;
+            line.Computed = std::move(digests[i].Digest);
         } catch (const std::exception& error) {
-            result.Lines.push_back(UnreadLine(groups[i], item, error));
+            result.Lines.push_back(UnreadLine(groups[i], std::move(item), error));
         }
     }
     return result;
@@ -316,13 +320,14 @@ TChecksumCheck::TRun::TRun(TChecksumCheck& check, const std::string& sumFile, in
 
 void TChecksumCheck::TRun::FlushLaneRun() {
     if (FLaneRun.size() == 1)
-        FJobs.Submit([&check = FCheck, group = std::move(FLaneRun.front())] {
-            return check.CheckGroup(group);
+        FJobs.Submit([&check = FCheck, group = std::move(FLaneRun.front())]() mutable {
+            return check.CheckGroup(std::move(group));
         });
     else if (!FLaneRun.empty())
-        FJobs.Submit([&check = FCheck, groups = std::move(FLaneRun), lanes = FLaneRunAlgorithm] {
-            return check.CheckGroupsInLanes(groups, *lanes);
-        });
+        FJobs.Submit(
+            [&check = FCheck, groups = std::move(FLaneRun), lanes = FLaneRunAlgorithm]() mutable {
+                return check.CheckGroupsInLanes(std::move(groups), *lanes);
+            });
     FLaneRun.clear();
 }
 
@@ -346,7 +351,7 @@ void TChecksumCheck::TRun::FlushGroup() {
         : FSettings.RegularFilesOnly && input.NotRegular ? std::optional(TLineOutcome::NotRegular)
                                                          : std::nullopt;
     if (unread) {
-        FJobs.SubmitResult(LinesOf(FGroup, *unread));
+        FJobs.SubmitResult(LinesOf(std::move(FGroup), *unread));
         FGroup = TCheckGroup{};
         return;
     }
@@ -365,7 +370,9 @@ void TChecksumCheck::TRun::FlushGroup() {
         // alone, after the jobs before it, as when they run one at a time.
         if (shared) FJobs.Drain();
         FJobs.Submit(
-            [&check = FCheck, group = std::move(FGroup)] { return check.CheckGroup(group); });
+            [&check = FCheck, group = std::move(FGroup)]() mutable {
+                return check.CheckGroup(std::move(group));
+            });
         if (shared) FJobs.Drain();
     }
     FGroup = TCheckGroup{};

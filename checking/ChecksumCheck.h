@@ -171,18 +171,18 @@ private:
     };
     class TRun;
 
-    TJobResult CheckGroup(const TCheckGroup& group);
+    // The checks take their groups and items: the lines they give hold
+    // their names and checksums without a copy.
+    TJobResult CheckGroup(TCheckGroup group);
     // Groups of one line each under one algorithm with lanes, hashed side by side.
-    TJobResult CheckGroupsInLanes(const std::vector<TCheckGroup>& groups,
-                                  const TLaneAlgorithm& lanes);
+    TJobResult CheckGroupsInLanes(std::vector<TCheckGroup> groups, const TLaneAlgorithm& lanes);
     // The line of item with its outcome.
-    static TCheckedLine LineOf(const TCheckGroup& group, const TCheckItem& item,
-                               TLineOutcome outcome);
+    static TCheckedLine LineOf(const TCheckGroup& group, TCheckItem&& item, TLineOutcome outcome);
     // Every line of group with one outcome.
-    static TJobResult LinesOf(const TCheckGroup& group, TLineOutcome outcome);
+    static TJobResult LinesOf(TCheckGroup group, TLineOutcome outcome);
     // The line of an item whose file could not be read: Missing when the
     // settings ignore a missing file and it is one.
-    TCheckedLine UnreadLine(const TCheckGroup& group, const TCheckItem& item,
+    TCheckedLine UnreadLine(const TCheckGroup& group, TCheckItem&& item,
                             const std::exception& error) const;
     // Checks the signature of sumFile, whose bytes are text (its first
     // bytes only, for a file larger than a signature check reads).
