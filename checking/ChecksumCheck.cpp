@@ -39,6 +39,9 @@ public:
 
     // link: the name itself is a symbolic link.
     bool Outside(const std::string& name, bool link) {
+        // The common name, of a file right in the folder, needs no parsing.
+        if (name.find('/') == std::string::npos && name != "..")
+            return link && ResolvesOutside(name);
         const std::filesystem::path listed(name);
         if (listed.is_absolute()) return true;
         // "link/../x" lies where link leads, not beside it: such names are resolved whole.
