@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -254,6 +255,11 @@ public:
     TCheckSummary Run();
 
 private:
+    // Hands a job, or a result that needs none, to the jobs, after the
+    // lines queued so far to the listener: it hears them in batches, each
+    // before any outcome of its lines.
+    void Submit(std::function<TJobResult()> job);
+    void SubmitResult(TJobResult result);
     // Hands the lines gathered so far to the jobs.
     void FlushGroup();
     void FlushLaneRun();
@@ -289,6 +295,8 @@ private:
     // Files in a row checked under one algorithm with lanes share the lanes of a job.
     std::vector<TCheckGroup> FLaneRun;
     const TLaneAlgorithm* FLaneRunAlgorithm = nullptr;
+    // Lines queued and not yet handed to the listener.
+    std::vector<TCheckedLine> FQueued;
 
     TChunkBuffer FChunk;
     bool FEnded = false;
@@ -321,13 +329,23 @@ TChecksumCheck::TRun::TRun(TChecksumCheck& check, const std::string& sumFile, in
     if (FSettings.Elsewhere != TElsewhere::Read) FBounds.emplace(FSettings.Folder);
 }
 
+void TChecksumCheck::TRun::Submit(std::function<TJobResult()> job) {
+    if (!FQueued.empty()) FCheck.FListener.LinesQueued(std::exchange(FQueued, {}));
+    FJobs.Submit(std::move(job));
+}
+
+void TChecksumCheck::TRun::SubmitResult(TJobResult result) {
+    if (!FQueued.empty()) FCheck.FListener.LinesQueued(std::exchange(FQueued, {}));
+    FJobs.SubmitResult(std::move(result));
+}
+
 void TChecksumCheck::TRun::FlushLaneRun() {
     if (FLaneRun.size() == 1)
-        FJobs.Submit([&check = FCheck, group = std::move(FLaneRun.front())]() mutable {
+        Submit([&check = FCheck, group = std::move(FLaneRun.front())]() mutable {
             return check.CheckGroup(std::move(group));
         });
     else if (!FLaneRun.empty())
-        FJobs.Submit(
+        Submit(
             [&check = FCheck, groups = std::move(FLaneRun), lanes = FLaneRunAlgorithm]() mutable {
                 return check.CheckGroupsInLanes(std::move(groups), *lanes);
             });
@@ -344,7 +362,8 @@ void TChecksumCheck::TRun::FlushGroup() {
         return;
     }
     FGroup.Size = input.Size;
-    FCheck.FListener.LinesQueued(LinesOf(FGroup, {}).Lines);
+    for (const TCheckItem& item : FGroup.Items)
+        FQueued.push_back(LineOf(FGroup, TCheckItem(item), {}));
     // A file that is not to be read, or a missing file to be ignored, needs
     // no read, and leaves a run of lanes whole.
     const std::optional<TLineOutcome> unread =
@@ -354,7 +373,7 @@ void TChecksumCheck::TRun::FlushGroup() {
         : FSettings.RegularFilesOnly && input.NotRegular ? std::optional(TLineOutcome::NotRegular)
                                                          : std::nullopt;
     if (unread) {
-        FJobs.SubmitResult(LinesOf(std::move(FGroup), *unread));
+        SubmitResult(LinesOf(std::move(FGroup), *unread));
         FGroup = TCheckGroup{};
         return;
     }
@@ -372,10 +391,9 @@ void TChecksumCheck::TRun::FlushGroup() {
         // A stream that other lines may name too is read by this job
         // alone, after the jobs before it, as when they run one at a time.
         if (shared) FJobs.Drain();
-        FJobs.Submit(
-            [&check = FCheck, group = std::move(FGroup)]() mutable {
-                return check.CheckGroup(std::move(group));
-            });
+        Submit([&check = FCheck, group = std::move(FGroup)]() mutable {
+            return check.CheckGroup(std::move(group));
+        });
         if (shared) FJobs.Drain();
     }
     FGroup = TCheckGroup{};
@@ -392,7 +410,7 @@ void TChecksumCheck::TRun::ReportMisformatted(std::size_t lineNumber) {
     FlushAll();
     TJobResult misformatted;
     misformatted.MisformattedLine = lineNumber;
-    FJobs.SubmitResult(std::move(misformatted));
+    SubmitResult(std::move(misformatted));
 }
 
 void TChecksumCheck::TRun::OnLine(std::string_view text, bool tooLong, std::size_t lineNumber,

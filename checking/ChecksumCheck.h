@@ -94,9 +94,9 @@ public:
     virtual void LineMisformatted(std::size_t lineNumber) = 0;
     // While the check waits for a read, a few times a second.
     virtual void Waiting() = 0;
-    // The lines of a file about to be checked, before their outcome (their
-    // Outcome is not yet one), in the order of the checksum file.
-    // They are the listener's to keep.
+    // The lines of files about to be checked, before their outcome (their
+    // Outcome is not yet one), in the order of the checksum file, a batch
+    // at a time. They are the listener's to keep.
     virtual void LinesQueued(std::vector<TCheckedLine>) {}
 
 protected:
