@@ -83,9 +83,15 @@ std::optional<TChecksumFileOffer> OfferOf(const std::filesystem::path& sumFile,
     if (listing.Names.empty()) return std::nullopt;
     TChecksumFileOffer offer{sumFile.string(), static_cast<int>(listing.Names.size()),
                              listing.Lines, false};
+    if (chosenFile.empty()) return offer;
     const std::filesystem::path folder = sumFile.parent_path();
     const std::filesystem::path chosen = chosenFile.lexically_normal();
+    const std::string chosenName = chosen.filename().string();
+    const bool chosenInFolder = (folder / chosenName).lexically_normal() == chosen;
     offer.ListsChosen = std::ranges::any_of(listing.Names, [&](const std::string& name) {
+        // A plain name lies right in the folder: there is no path to normalise.
+        if (name.find('/') == std::string::npos && name != "." && name != "..")
+            return chosenInFolder && name == chosenName;
         return (folder / name).lexically_normal() == chosen;
     });
     return offer;
