@@ -156,7 +156,8 @@ bool TVerifiedFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceP
 TChecksumFileView::TChecksumFileView(const std::string& sumFile, const std::string& markedFile,
                                      QWidget* parent)
     : QDialog(parent), FSumFile(sumFile), FRows(sumFile, markedFile),
-      FModel(new TCheckRowModel(FRows, this)), FFilter(new TVerifiedFilter(this)),
+      // The check starts first, and the window is built while it runs.
+      FRun(NewRun(TElsewhere::Refuse)), FModel(new TCheckRowModel(FRows, this)), FFilter(new TVerifiedFilter(this)),
       FTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("ChecksumFileView"));
     setWindowTitle(QStringLiteral("Check of %1")
@@ -245,18 +246,19 @@ TChecksumFileView::TChecksumFileView(const std::string& sumFile, const std::stri
     connect(FTimer, &QTimer::timeout, this, &TChecksumFileView::TakeNews);
     FTimer->setInterval(NewsPeriodMs);
 
-    if (const std::optional<TChecksumFileOffer> listing = ChecksumFileListing(sumFile))
-        FLines = listing->Lines;
-    Start(TElsewhere::Refuse);
+    FLines = static_cast<int>(ChecksumFileLineCount(sumFile));
+    ShowStarted();
 }
 
 TChecksumFileView::~TChecksumFileView() = default;
 
-void TChecksumFileView::Start(TElsewhere elsewhere) {
-    // The end is shown at once, not at the timer's next tick.
-    FRun = std::make_unique<TCheckRun>(FSumFile, ViewCheckSettings(FSumFile, elsewhere), [this] {
+std::unique_ptr<TCheckRun> TChecksumFileView::NewRun(TElsewhere elsewhere) {
+    return std::make_unique<TCheckRun>(FSumFile, ViewCheckSettings(FSumFile, elsewhere), [this] {
         QMetaObject::invokeMethod(this, &TChecksumFileView::TakeNews, Qt::QueuedConnection);
     });
+}
+
+void TChecksumFileView::ShowStarted() {
     FCancel->setEnabled(true);
     FCheckElsewhere->hide();
     FTimer->start();
@@ -289,9 +291,8 @@ void TChecksumFileView::ShowTally() {
     }
     FSummary->setText(Text(FRows.SummaryText()));
     const TCheckTally& tally = FRows.Tally();
-    const int rows = static_cast<int>(FRows.Rows().size());
-    const int done = rows - tally.Waiting;
-    FProgress->setRange(0, std::max({FLines, rows, 1}));
+    const int done = static_cast<int>(FRows.LinesDone());
+    FProgress->setRange(0, std::max({FLines, done, 1}));
     FProgress->setValue(Running() ? done : FProgress->maximum());
     const TVerdict verdict = FRows.Verdict();
     FVerdict->setText(Text(verdict.Text));
@@ -327,7 +328,9 @@ void TChecksumFileView::CheckElsewhere() {
         QStringLiteral("%1 lists files outside its folder:\n\n%2\n\nRead them?")
             .arg(ReadableFileName(std::filesystem::path(FSumFile).filename().string()),
                  names.join(u'\n'));
-    if (ConfirmReadingElsewhere(question)) Start(TElsewhere::Only);
+    if (!ConfirmReadingElsewhere(question)) return;
+    FRun = NewRun(TElsewhere::Only);
+    ShowStarted();
 }
 
 bool TChecksumFileView::ConfirmReadingElsewhere(const QString& question) {

@@ -80,7 +80,11 @@ protected:
     void done(int result) override;
 
 private:
-    void Start(TElsewhere elsewhere);
+    // A check of the checksum file; its end is shown at once, not at the
+    // timer's next tick.
+    std::unique_ptr<TCheckRun> NewRun(TElsewhere elsewhere);
+    // The controls of a check that has just started.
+    void ShowStarted();
     // Moves the check's news into the rows, at the timer's pace.
     void TakeNews();
     void ShowTally();
@@ -90,7 +94,7 @@ private:
 
     const std::string FSumFile;
     TCheckRows FRows;
-    int FLines = 0; // the checksum lines, for the overall progress
+    int FLines = 0; // the checksum file's lines, for the overall progress
     std::unique_ptr<TCheckRun> FRun;
     TCheckNews FNews; // its room kept from one look to the next
     TCheckRowModel* FModel;

@@ -216,6 +216,11 @@ TCheckRows::TChange TCheckRows::Apply(TCheckNews& news,
     return change;
 }
 
+std::size_t TCheckRows::LinesDone() const {
+    if (FFirstOpen < FRows.size()) return FRows[FFirstOpen].LineNumber - 1;
+    return FRows.empty() ? 0 : FRows.back().LineNumber;
+}
+
 std::string TCheckRows::SummaryText() const {
     std::string text = Counted(FTally.Verified, "verified", "verified") + " · " +
                        Counted(FTally.Mismatch, "mismatch", "mismatches") + " · " +

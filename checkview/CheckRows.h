@@ -77,6 +77,9 @@ public:
 
     const std::deque<TCheckRow>& Rows() const { return FRows; }
     const TCheckTally& Tally() const { return FTally; }
+    // How far the check has come, in lines of the checksum file: those
+    // before the first row still waiting or being read.
+    std::size_t LinesDone() const;
     // "12 verified · 1 mismatch · 6 not here · 0 unreadable", and any rarer state.
     std::string SummaryText() const;
     TVerdict Verdict() const;

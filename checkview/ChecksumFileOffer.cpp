@@ -17,7 +17,6 @@ namespace {
 // What a checksum file's text lists.
 struct TListing {
     std::set<std::string> Names;
-    int Lines = 0;
     // Its lines within the first ChecksumFileProbeSize bytes are checksum
     // lines of one form, at least one of them.
     bool LooksLikeChecksums = false;
@@ -61,7 +60,6 @@ TListing ListingOf(const std::string& text) {
         if (inProbe) probed &= parsed.Kind != TCheckLineKind::Malformed;
         if (parsed.Kind != TCheckLineKind::Sum) continue;
         listing.Names.insert(parsed.FileName);
-        ++listing.Lines;
         if (inProbe) (parsed.Tag.empty() ? untagged : tagged) = true;
     }
     listing.LooksLikeChecksums = probed && tagged != untagged;
@@ -81,8 +79,7 @@ std::optional<TChecksumFileOffer> OfferOf(const std::filesystem::path& sumFile,
     if (!text) return std::nullopt;
     const TListing listing = ListingOf(*text);
     if (listing.Names.empty()) return std::nullopt;
-    TChecksumFileOffer offer{sumFile.string(), static_cast<int>(listing.Names.size()),
-                             listing.Lines, false};
+    TChecksumFileOffer offer{sumFile.string(), static_cast<int>(listing.Names.size()), false};
     if (chosenFile.empty()) return offer;
     const std::filesystem::path folder = sumFile.parent_path();
     const std::filesystem::path chosen = chosenFile.lexically_normal();
@@ -120,8 +117,11 @@ std::optional<TChecksumFileOffer> FindChecksumFileOffer(const std::string& chose
     return first;
 }
 
-std::optional<TChecksumFileOffer> ChecksumFileListing(const std::string& sumFile) {
-    return OfferOf(sumFile, {}, false);
+std::size_t ChecksumFileLineCount(const std::string& sumFile) {
+    const std::optional<std::string> text = ReadRegularFile(sumFile, MaxWholeChecksumFileSize);
+    if (!text) return 0;
+    return static_cast<std::size_t>(std::ranges::count(*text, '\n')) +
+           (text->empty() || text->ends_with('\n') ? 0 : 1);
 }
 
 std::string OfferText(const TChecksumFileOffer& offer) {

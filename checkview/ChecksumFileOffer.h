@@ -2,13 +2,13 @@
 // file itself when it is one, or one beside it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 struct TChecksumFileOffer {
     std::string SumFile;      // its path
     int Listed = 0;           // the files its lines list
-    int Lines = 0;            // its checksum lines
     bool ListsChosen = false; // the chosen file is among them
 };
 
@@ -23,9 +23,10 @@ inline constexpr std::size_t ChecksumFileProbeSize = 64 * 1024;
 // beyond MaxWholeChecksumFileSize, and at most MaxChecksumFilesBeside of them.
 std::optional<TChecksumFileOffer> FindChecksumFileOffer(const std::string& chosenFile);
 
-// What the checksum file sumFile lists, as an offer to check it; none when
-// it cannot be read or lists nothing.
-std::optional<TChecksumFileOffer> ChecksumFileListing(const std::string& sumFile);
+// The lines of the checksum file sumFile, a last one without its newline
+// counted too, for a progress by lines: no line is parsed. 0 when it cannot
+// be read; only a regular file is read, no further than MaxWholeChecksumFileSize.
+std::size_t ChecksumFileLineCount(const std::string& sumFile);
 
 // "SHA256SUMS lists 19 files: check them"
 std::string OfferText(const TChecksumFileOffer& offer);

@@ -212,6 +212,21 @@ TEST_F(CheckRowsTest, FilesElsewhereAreCheckedInASecondRunWhenAsked) {
     EXPECT_TRUE(rows.Verdict().Passed);
 }
 
+TEST_F(CheckRowsTest, ProgressIsCountedInLinesOfTheChecksumFile) {
+    std::string text = "# comment\n" + Line("a") + "\n" + Line("b");
+    text.pop_back(); // a last line without its newline is a line too
+    const std::string sumFile = (FFolder / "SHA256SUMS").string();
+    std::ofstream(sumFile) << text;
+    EXPECT_EQ(ChecksumFileLineCount(sumFile), 4u);
+    EXPECT_EQ(ChecksumFileLineCount((FFolder / "missing").string()), 0u);
+    EXPECT_EQ(ChecksumFileLineCount((FFolder / "fifo").string()), 0u);
+    TCheckRows rows(sumFile, "");
+    EXPECT_EQ(rows.LinesDone(), 0u);
+    TCheckRun run(sumFile, ViewCheckSettings(sumFile, TElsewhere::Refuse));
+    FollowToEnd(run, rows, std::chrono::milliseconds(5));
+    EXPECT_EQ(rows.LinesDone(), 4u);
+}
+
 TEST_F(CheckRowsTest, TheMainWindowOffersTheChecksumFileItIsOrThatLiesBesideIt) {
     std::ofstream(FFolder / "SHA256SUMS") << Line("a") + Line("b") + Line("a", Md5OfAbc);
     std::ofstream(FFolder / "a.md5") << Line("a", Md5OfAbc);
