@@ -1,6 +1,6 @@
 // Checks a checksum file in the checksum-file view itself, its window shown
 // (offscreen when there is no display), and prints the wall time from the
-// view's start to its end, the window's own start-up left out, so that
+// view's start to its end, the start-up of the program's windows left out, so that
 // bench/checkview.sh can set the whole view beside `vornsum -c`:
 //   vorn_checkview_window SUMFILE
 // prints the seconds and the verdict; exits 0 when the check passed.
@@ -18,6 +18,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    // The window system and the fonts are made ready first, as the main
+    // window has made them when its link opens the view.
+    QWidget before;
+    before.show();
+    QApplication::processEvents();
+    before.hide();
     const auto start = std::chrono::steady_clock::now();
     TChecksumFileView view(argv[1], "");
     view.show();
