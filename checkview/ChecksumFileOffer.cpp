@@ -3,12 +3,14 @@
 #include "ChecksumCheck.h" // MaxWholeChecksumFileSize
 #include "ChecksumFiles.h"
 #include "ChecksumSources.h" // MaxChecksumFilesBeside
+#include "FileStream.h"
 #include "SumLines.h"
 
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,27 +24,46 @@ struct TListing {
     bool LooksLikeChecksums = false;
 };
 
-// The text of a regular file, at most limit bytes; none for a file that
-// cannot be read or is no regular file (a FIFO is opened without waiting for
-// a writer, and not read).
-std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit) {
-    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (handle < 0) return std::nullopt;
-    std::optional<std::string> text;
-    struct stat status {};
-    if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode)) {
-        text.emplace(
-            static_cast<std::size_t>(std::min(static_cast<std::size_t>(status.st_size), limit)),
-            '\0');
-        std::size_t got = 0;
-        while (got < text->size()) {
-            const ssize_t read = ::read(handle, text->data() + got, text->size() - got);
-            if (read <= 0) break;
-            got += static_cast<std::size_t>(read);
-        }
-        text->resize(got);
+// A handle open on a regular file, closed when it goes; none for a file that
+// cannot be opened or is no regular file (a FIFO is opened without waiting
+// for a writer, and not read).
+class TRegularFile {
+public:
+    explicit TRegularFile(const std::string& path)
+        : FHandle(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
+        struct stat status {};
+        if (FHandle >= 0 && ::fstat(FHandle, &status) == 0 && S_ISREG(status.st_mode))
+            FSize = static_cast<std::size_t>(status.st_size);
+        else
+            Close();
     }
-    ::close(handle);
+    ~TRegularFile() { Close(); }
+    TRegularFile(const TRegularFile&) = delete;
+    TRegularFile& operator=(const TRegularFile&) = delete;
+
+    bool IsOpen() const { return FHandle >= 0; }
+    int Handle() const { return FHandle; }
+    std::size_t Size() const { return FSize; } // when it was opened
+
+private:
+    void Close() {
+        if (FHandle >= 0) ::close(FHandle);
+        FHandle = -1;
+    }
+
+    int FHandle;
+    std::size_t FSize = 0;
+};
+
+// The text of a regular file, at most limit bytes; none for a file that
+// cannot be read or is no regular file.
+std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit) {
+    const TRegularFile file(path);
+    if (!file.IsOpen()) return std::nullopt;
+    std::string text(std::min(file.Size(), limit), '\0');
+    const TReadResult read =
+        ReadHandle(file.Handle(), text.data(), static_cast<std::int64_t>(text.size()));
+    text.resize(static_cast<std::size_t>(read.Bytes));
     return text;
 }
 
@@ -118,10 +139,23 @@ std::optional<TChecksumFileOffer> FindChecksumFileOffer(const std::string& chose
 }
 
 std::size_t ChecksumFileLineCount(const std::string& sumFile) {
-    const std::optional<std::string> text = ReadRegularFile(sumFile, MaxWholeChecksumFileSize);
-    if (!text) return 0;
-    return static_cast<std::size_t>(std::ranges::count(*text, '\n')) +
-           (text->empty() || text->ends_with('\n') ? 0 : 1);
+    const TRegularFile file(sumFile);
+    if (!file.IsOpen()) return 0;
+    // Counted chunk by chunk: the text itself is not needed.
+    constexpr std::size_t chunkSize = 64 * 1024;
+    TChunkBuffer chunk;
+    chunk.Allocate(chunkSize);
+    std::size_t lines = 0, total = 0;
+    char last = '\n';
+    while (total < MaxWholeChecksumFileSize) {
+        const TReadResult read = ReadHandle(file.Handle(), chunk.Data(), chunkSize);
+        if (read.Bytes <= 0) break;
+        const std::string_view bytes(chunk.Data(), static_cast<std::size_t>(read.Bytes));
+        lines += static_cast<std::size_t>(std::ranges::count(bytes, '\n'));
+        last = bytes.back();
+        total += bytes.size();
+    }
+    return lines + (last == '\n' ? 0 : 1);
 }
 
 std::string OfferText(const TChecksumFileOffer& offer) {
