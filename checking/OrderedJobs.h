@@ -11,6 +11,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <variant>
 #include <vector>
 
 template <class TResult> class TOrderedJobs {
@@ -58,11 +60,13 @@ public:
         FWake.notify_one();
     }
 
-    // A result that needs no work, handed out in its turn.
+    // A result that needs no work, handed out in its turn. It waits in the
+    // order without a shared state of its own, whose making ready costs a
+    // system call: a check may have one for each of many missing files.
     void SubmitResult(TResult result) {
-        std::promise<TResult> done;
-        done.set_value(std::move(result));
-        Enqueue(done.get_future());
+        while (FPending.size() >= MaxPending)
+            HandOutFirst();
+        FPending.emplace_back(std::in_place_type<TResult>, std::move(result));
     }
 
     // Waits for every submitted job and hands out its result.
@@ -74,21 +78,34 @@ public:
 private:
     static constexpr std::chrono::milliseconds IdlePeriod{200};
 
+    // A result to come from a job, or one that needed no work.
+    using TPending = std::variant<std::future<TResult>, TResult>;
+
+    // Ready results wait in the order at most this many in all.
+    static constexpr std::size_t MaxPending = 1024;
+
     void Enqueue(std::future<TResult> future) {
-        // Bounded, so that a checksum file of a million lines needs little memory.
-        while (FPending.size() >= FLimit)
+        // Bounded, so that a checksum file of a million lines needs little
+        // memory; ready results waiting in the order take no job's place.
+        while (FRunning >= FLimit || FPending.size() >= MaxPending)
             HandOutFirst();
-        FPending.push_back(std::move(future));
+        FPending.emplace_back(std::move(future));
+        ++FRunning;
     }
 
     // A job's exception comes out here, on the calling thread.
     void HandOutFirst() {
-        std::future<TResult> first = std::move(FPending.front());
+        TPending first = std::move(FPending.front());
         FPending.pop_front();
-        while (first.wait_for(IdlePeriod) != std::future_status::ready)
-            FOnIdle();
-        TResult result = first.get();
-        FOnResult(result);
+        if (auto* future = std::get_if<std::future<TResult>>(&first)) {
+            --FRunning;
+            while (future->wait_for(IdlePeriod) != std::future_status::ready)
+                FOnIdle();
+            TResult result = future->get();
+            FOnResult(result);
+        } else {
+            FOnResult(std::get<TResult>(first));
+        }
     }
 
     void Work(std::stop_token stop) {
@@ -107,8 +124,9 @@ private:
 
     THandler FOnResult;
     TIdle FOnIdle;
-    std::size_t FLimit;
-    std::deque<std::future<TResult>> FPending;
+    std::size_t FLimit;                 // jobs submitted and not handed out
+    std::size_t FRunning = 0;           // of those, now
+    std::deque<TPending> FPending;
     std::mutex FMutex;
     std::condition_variable_any FWake;
     std::deque<std::packaged_task<TResult()>> FQueue;
