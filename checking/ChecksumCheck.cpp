@@ -152,6 +152,9 @@ TCheckedLine TChecksumCheck::UnreadLine(const TCheckGroup& group, TCheckItem&& i
     // No longer the regular file it was when its name was looked at.
     if (inputError != nullptr && inputError->NotRegularFile())
         return LineOf(group, std::move(item), TLineOutcome::NotRegular);
+    // Leading out of the folder now, and refused by the open.
+    if (FOpening.Beneath && inputError != nullptr && inputError->Error() == EXDEV)
+        return LineOf(group, std::move(item), TLineOutcome::Elsewhere);
     TCheckedLine line = LineOf(group, std::move(item), TLineOutcome::Unreadable);
     line.Error = error.what();
     return line;
@@ -515,7 +518,10 @@ TCheckSummary TChecksumCheck::Run(const std::string& sumFile) {
         inFolder ? ::open(FSettings.Folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : AT_FDCWD,
         inFolder};
     if (inFolder && folder.Value < 0) return {.OpenError = errno};
+    // A name looked at as lying in the folder may lead out of it by the time
+    // it is opened: the open itself then refuses it.
     FOpening = {.Folder = folder.Value,
-                .Kinds = FSettings.RegularFilesOnly ? TInputKinds::RegularOnly : TInputKinds::Any};
+                .Kinds = FSettings.RegularFilesOnly ? TInputKinds::RegularOnly : TInputKinds::Any,
+                .Beneath = FSettings.Elsewhere == TElsewhere::Refuse};
     return TRun(*this, sumFile, handle.Value).Run();
 }

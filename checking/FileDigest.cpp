@@ -8,9 +8,11 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <mutex>
 #include <new>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -27,6 +29,18 @@ constexpr std::int64_t ParallelBlake3MinSize = 4 * 1024 * 1024;
 // all of it and the other its end, as when they run one after the other.
 std::mutex StdinMutex;
 
+// name opened in opening's folder with flags, as opening says.
+int OpenInput(const std::string& name, const TInputOpening& opening, int flags) {
+    if (opening.Beneath) {
+        open_how how{};
+        how.flags = static_cast<std::uint64_t>(flags);
+        how.resolve = RESOLVE_BENEATH;
+        const long handle = ::syscall(SYS_openat2, opening.Folder, name.c_str(), &how, sizeof how);
+        if (handle >= 0 || errno != ENOSYS) return static_cast<int>(handle);
+    }
+    return ::openat(opening.Folder, name.c_str(), flags);
+}
+
 // An open input read forward to its end; standard input stays open.
 class TInputStream final : public TStream {
 public:
@@ -37,8 +51,7 @@ public:
         } else {
             // A regular file reads the same with O_NONBLOCK.
             const int waiting = opening.Kinds == TInputKinds::RegularOnly ? O_NONBLOCK : 0;
-            FHandle = ::openat(opening.Folder, fileName.c_str(),
-                               O_RDONLY | O_CLOEXEC | O_NOCTTY | waiting);
+            FHandle = OpenInput(fileName, opening, O_RDONLY | O_CLOEXEC | O_NOCTTY | waiting);
             if (FHandle < 0) throw EInputError(errno);
             FOwned = true;
         }

@@ -53,6 +53,12 @@ struct TInputOpening {
     // held open walks no path to it for each of many files.
     int Folder = AT_FDCWD;
     TInputKinds Kinds = TInputKinds::Any;
+    // Only what lies beneath Folder is opened: a name that leads out of it,
+    // by "..", as an absolute name or through a symbolic link, fails with
+    // EXDEV, whatever the name was when it was looked at. The kernel decides,
+    // as it resolves the name (openat2, RESOLVE_BENEATH); a kernel without
+    // openat2 opens the name as it is.
+    bool Beneath = false;
 };
 
 // The stream behind an input's name that all readers of the name share, so

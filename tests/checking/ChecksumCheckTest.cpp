@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/openat2.h>
 #include <sstream>
 #include <stop_token>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -255,11 +259,46 @@ TEST_F(ChecksumCheckTest, AReadOfRegularFilesOnlyNeverWaitsOnAFifo) {
     const TLaneAlgorithm* lanes = FindLaneAlgorithm(*classes[0]);
     ASSERT_NE(lanes, nullptr);
     TReadProgress reads;
-    const std::vector<TLaneDigest> digests = DigestFilesInLanes(
-        {fifo, (FFolder.Folder() / "f1").string()}, *lanes, reads, {}, {.Kinds = TInputKinds::RegularOnly});
+    const std::vector<TLaneDigest> digests =
+        DigestFilesInLanes({fifo, (FFolder.Folder() / "f1").string()}, *lanes, reads, {},
+                           {.Kinds = TInputKinds::RegularOnly});
     ASSERT_TRUE(digests[0].Error);
     EXPECT_THROW(std::rethrow_exception(digests[0].Error), EInputError);
     EXPECT_TRUE(SameHex(digests[1].Digest, Sha256OfAbc));
+}
+
+// A name that leads out of the folder by the time it is opened, as a link
+// put in a file's place after the look at its name would, is refused by the
+// open itself; names that stay beneath the folder are read.
+TEST_F(ChecksumCheckTest, AnOpenBeneathTheFolderRefusesWhatLeadsOutOfIt) {
+    open_how probe{.flags = O_RDONLY | O_CLOEXEC, .mode = 0, .resolve = RESOLVE_BENEATH};
+    const long probed = ::syscall(SYS_openat2, AT_FDCWD, ".", &probe, sizeof probe);
+    if (probed < 0 && errno == ENOSYS) GTEST_SKIP() << "this kernel has no openat2";
+    if (probed >= 0) ::close(static_cast<int>(probed));
+    const std::filesystem::path release = FFolder.Folder() / "release";
+    std::filesystem::create_directories(release / "sub");
+    std::ofstream(release / "a") << "abc";
+    const std::string outside = Write("outside", "abc");
+    std::filesystem::create_symlink("a", release / "in");
+    std::filesystem::create_symlink("../outside", release / "out");
+    std::filesystem::create_symlink(outside, release / "absolute");
+    const int folder = ::open(release.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const THashClass* const classes[] = {FindHashAlgorithm("SHA256")->Class};
+    const TInputOpening beneath{.Folder = folder, .Beneath = true};
+    for (const std::string name : {"a", "in", "sub/../a"})
+        EXPECT_TRUE(SameHex(DigestFile(name, classes, nullptr, 1, beneath).front(), Sha256OfAbc))
+            << name;
+    for (const std::string& name : {std::string("out"), std::string("absolute"),
+                                    std::string("../outside"), outside}) {
+        try {
+            DigestFile(name, classes, nullptr, 1, beneath);
+            ADD_FAILURE() << name << " was read";
+        } catch (const EInputError& error) {
+            EXPECT_EQ(error.Error(), EXDEV) << name;
+        }
+    }
+    ::close(folder);
 }
 
 TEST_F(ChecksumCheckTest, ACancelledCheckEndsItsReadAndSaysSo) {
