@@ -7,6 +7,7 @@
 #include "ChecksumFileView.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 
 #include <chrono>
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The window system and the fonts are made ready first, as the main
     // window has made them when its link opens the view.
-    QWidget before;
+    QLabel before(QStringLiteral("Vorn Checksum Verifier")); // its text loads the fonts
     before.show();
     QApplication::processEvents();
     before.hide();
