@@ -365,8 +365,9 @@ void TChecksumCheck::TRun::FlushGroup() {
         return;
     }
     FGroup.Size = input.Size;
-    for (const TCheckItem& item : FGroup.Items)
-        FQueued.push_back(LineOf(FGroup, TCheckItem(item), {}));
+    if (FSettings.ReportQueuedLines)
+        for (const TCheckItem& item : FGroup.Items)
+            FQueued.push_back(LineOf(FGroup, TCheckItem(item), {}));
     // A file that is not to be read, or a missing file to be ignored, needs
     // no read, and leaves a run of lanes whole.
     const std::optional<TLineOutcome> unread =

@@ -48,6 +48,8 @@ struct TCheckSettings {
     // Each improperly formatted line reaches the listener in its place among
     // the lines; otherwise it is only counted.
     bool ReportMisformattedLines = false;
+    // Each line also reaches the listener before its outcome, as queued.
+    bool ReportQueuedLines = false;
     // The folder the listed names are taken in; empty: the working directory.
     std::string Folder{};
     TElsewhere Elsewhere = TElsewhere::Read;
@@ -94,9 +96,9 @@ public:
     virtual void LineMisformatted(std::size_t lineNumber) = 0;
     // While the check waits for a read, a few times a second.
     virtual void Waiting() = 0;
-    // The lines of files about to be checked, before their outcome (their
-    // Outcome is not yet one), in the order of the checksum file, a batch
-    // at a time. They are the listener's to keep.
+    // With ReportQueuedLines: the lines of files about to be checked, before
+    // their outcome (their Outcome is not yet one), in the order of the
+    // checksum file, a batch at a time. They are the listener's to keep.
     virtual void LinesQueued(std::vector<TCheckedLine>) {}
 
 protected:

@@ -15,6 +15,7 @@ TCheckSettings ViewCheckSettings(const std::string& sumFile, TElsewhere elsewher
     settings.Jobs = std::max(std::thread::hardware_concurrency(), 1u);
     // A second run, of the lines elsewhere only, counts no line twice.
     settings.ReportMisformattedLines = elsewhere != TElsewhere::Only;
+    settings.ReportQueuedLines = true; // the rows waiting and being read
     settings.Folder = FolderOfNames(sumFile).string();
     settings.Elsewhere = elsewhere;
     settings.RegularFilesOnly = true;

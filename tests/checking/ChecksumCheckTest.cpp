@@ -35,6 +35,7 @@ TCheckSettings Settings(bool ignoreMissing, bool reportMisformattedLines = false
     TCheckSettings settings;
     settings.IgnoreMissing = ignoreMissing;
     settings.ReportMisformattedLines = reportMisformattedLines;
+    settings.ReportQueuedLines = true;
     settings.Jobs = 2;
     return settings;
 }
