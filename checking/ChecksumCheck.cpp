@@ -40,9 +40,7 @@ public:
 
     // link: the name itself is a symbolic link.
     bool Outside(const std::string& name, bool link) {
-        // The common name, of a file right in the folder, needs no parsing.
-        if (name.find('/') == std::string::npos && name != "..")
-            return link && ResolvesOutside(name);
+        if (NamesFileInFolder(name)) return link && ResolvesOutside(name);
         const std::filesystem::path listed(name);
         if (listed.is_absolute()) return true;
         // "link/../x" lies where link leads, not beside it: such names are resolved whole.
@@ -192,9 +190,9 @@ TChecksumCheck::TJobResult TChecksumCheck::CheckGroup(TCheckGroup group) {
             });
         const THashAlgorithm* const matched = match != item.Candidates.end() ? *match : nullptr;
         const THashAlgorithm* const shown = matched != nullptr ? matched : item.Candidates.front();
-        TCheckedLine& line = result.Lines.emplace_back(LineOf(
-            group, std::move(item),
-            matched != nullptr ? TLineOutcome::Verified : TLineOutcome::Mismatched));
+        TCheckedLine& line = result.Lines.emplace_back(
+            LineOf(group, std::move(item),
+                   matched != nullptr ? TLineOutcome::Verified : TLineOutcome::Mismatched));
         line.Match = matched;
         line.Computed = digestOf(shown);
     }
@@ -217,9 +215,9 @@ TChecksumCheck::TJobResult TChecksumCheck::CheckGroupsInLanes(std::vector<TCheck
             if (digests[i].Error) std::rethrow_exception(digests[i].Error);
             const THashAlgorithm* const algorithm = item.Candidates.front();
             const bool match = SameHex(digests[i].Digest, item.Hex);
-            TCheckedLine& line = result.Lines.emplace_back(LineOf(
-                groups[i], std::move(item),
-                match ? TLineOutcome::Verified : TLineOutcome::Mismatched));
+            TCheckedLine& line = result.Lines.emplace_back(
+                LineOf(groups[i], std::move(item),
+                       match ? TLineOutcome::Verified : TLineOutcome::Mismatched));
             if (match) line.Match = algorithm;
             line.Computed = std::move(digests[i].Digest);
         } catch (const std::exception& error) {
@@ -510,9 +508,9 @@ TCheckSummary TChecksumCheck::Run(const std::string& sumFile) {
         }
     };
     const bool fromStdin = sumFile == "-";
-    const THandle handle{
-        fromStdin ? STDIN_FILENO : ::open(sumFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY),
-        !fromStdin};
+    const THandle handle{fromStdin ? STDIN_FILENO
+                                   : ::open(sumFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY),
+                         !fromStdin};
     if (handle.Value < 0) return {.OpenError = errno};
     const bool inFolder = !FSettings.Folder.empty();
     const THandle folder{

@@ -107,9 +107,7 @@ std::optional<TChecksumFileOffer> OfferOf(const std::filesystem::path& sumFile,
     const std::string chosenName = chosen.filename().string();
     const bool chosenInFolder = (folder / chosenName).lexically_normal() == chosen;
     offer.ListsChosen = std::ranges::any_of(listing.Names, [&](const std::string& name) {
-        // A plain name lies right in the folder: there is no path to normalise.
-        if (name.find('/') == std::string::npos && name != "." && name != "..")
-            return chosenInFolder && name == chosenName;
+        if (NamesFileInFolder(name)) return chosenInFolder && name == chosenName;
         return (folder / name).lexically_normal() == chosen;
     });
     return offer;

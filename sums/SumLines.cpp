@@ -246,6 +246,10 @@ std::string QuoteName(std::string_view name) {
     return out;
 }
 
+bool NamesFileInFolder(std::string_view fileName) {
+    return fileName.find('/') == std::string_view::npos && fileName != "." && fileName != "..";
+}
+
 std::string TerminalSafeName(std::string_view name) {
     std::string label;
     ForEachCharacter(name, [&](std::string_view piece, bool printable) {

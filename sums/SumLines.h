@@ -38,6 +38,10 @@ std::string QuoteName(std::string_view name);
 // is the CSI of 8-bit terminals). For labels, such as the progress line's.
 std::string TerminalSafeName(std::string_view name);
 
+// A listed name of a file right in the folder it is taken in: no slash, and
+// neither "." nor "..". Such a name needs no path parsed to tell where it lies.
+bool NamesFileInFolder(std::string_view fileName);
+
 enum class TCheckLineKind {
     Ignored,   // a comment or an empty line
     Malformed, // neither form

@@ -179,6 +179,13 @@ TEST(QuoteTest, NamesInMessagesAreQuotedAsCoreutilsQuotesThem) {
         EXPECT_EQ(QuoteName(name), quoted) << name;
 }
 
+TEST(NamesFileInFolderTest, OnlyANameWithoutSlashOrDotsNamesAFileRightInTheFolder) {
+    for (const char* name : {"image.iso", "...", ".hidden", "a\\b"})
+        EXPECT_TRUE(NamesFileInFolder(name)) << name;
+    for (const char* name : {".", "..", "sub/image.iso", "../x", "/etc/passwd", "./a"})
+        EXPECT_FALSE(NamesFileInFolder(name)) << name;
+}
+
 TEST(LineSplitterTest, SplitsAnyChunkingIntoTheSameLinesAndDropsOverlongOnes) {
     const std::string text = "one\n\ntwo\r\n" + std::string(50, 'x') + "\nthree";
     const std::vector<std::pair<std::string, bool>> expected = {
