@@ -157,8 +157,8 @@ TChecksumFileView::TChecksumFileView(const std::string& sumFile, const std::stri
                                      QWidget* parent)
     : QDialog(parent), FSumFile(sumFile), FRows(sumFile, markedFile),
       // The check starts first, and the window is built while it runs.
-      FRun(NewRun(TElsewhere::Refuse)), FModel(new TCheckRowModel(FRows, this)), FFilter(new TVerifiedFilter(this)),
-      FTimer(new QTimer(this)) {
+      FRun(NewRun(TElsewhere::Refuse)), FModel(new TCheckRowModel(FRows, this)),
+      FFilter(new TVerifiedFilter(this)), FTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("ChecksumFileView"));
     setWindowTitle(QStringLiteral("Check of %1")
                        .arg(ReadableFileName(std::filesystem::path(sumFile).filename().string())));

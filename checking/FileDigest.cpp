@@ -238,7 +238,8 @@ std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& file
         if (!digest.Error || !IsOutOfMemory(digest.Error)) continue;
         try {
             TReadProgress::TTicket ticket(reads, fileNames[i], stop);
-            digest.Digest = DigestFile(fileNames[i], classes, ticket.Receiver(), 1, opening).front();
+            digest.Digest =
+                DigestFile(fileNames[i], classes, ticket.Receiver(), 1, opening).front();
             digest.Error = nullptr;
         } catch (const std::bad_alloc&) {
             digest.Error = std::make_exception_ptr(EInputError(ENOMEM));

@@ -113,8 +113,7 @@ std::vector<std::string> DigestFile(const std::string& fileName,
 // memory fails, is read as one stream (DigestFile) instead.
 std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& fileNames,
                                             const TLaneAlgorithm& algorithm, TReadProgress& reads,
-                                            std::stop_token stop = {},
-                                            TInputOpening opening = {});
+                                            std::stop_token stop = {}, TInputOpening opening = {});
 
 // How many files one job hashes side by side in algorithm's lanes at most.
 // Every job allocates and wipes a chunk per lane, so a batch of a few files

@@ -124,8 +124,8 @@ private:
 
     THandler FOnResult;
     TIdle FOnIdle;
-    std::size_t FLimit;                 // jobs submitted and not handed out
-    std::size_t FRunning = 0;           // of those, now
+    std::size_t FLimit;       // jobs submitted and not handed out
+    std::size_t FRunning = 0; // of those, now
     std::deque<TPending> FPending;
     std::mutex FMutex;
     std::condition_variable_any FWake;

@@ -290,8 +290,8 @@ TEST_F(ChecksumCheckTest, AnOpenBeneathTheFolderRefusesWhatLeadsOutOfIt) {
     for (const std::string name : {"a", "in", "sub/../a"})
         EXPECT_TRUE(SameHex(DigestFile(name, classes, nullptr, 1, beneath).front(), Sha256OfAbc))
             << name;
-    for (const std::string& name : {std::string("out"), std::string("absolute"),
-                                    std::string("../outside"), outside}) {
+    for (const std::string& name :
+         {std::string("out"), std::string("absolute"), std::string("../outside"), outside}) {
         try {
             DigestFile(name, classes, nullptr, 1, beneath);
             ADD_FAILURE() << name << " was read";

@@ -15,7 +15,8 @@ TEST(OrderedJobsTest, JobsAndReadyResultsComeBackInTheirOrder) {
     for (const unsigned workers : {0u, 1u, 2u}) {
         SCOPED_TRACE(workers);
         std::vector<int> handedOut;
-        TOrderedJobs<int> jobs(workers, [&](int& result) { handedOut.push_back(result); }, [] {});
+        TOrderedJobs<int> jobs(
+            workers, [&](int& result) { handedOut.push_back(result); }, [] {});
         std::vector<int> expected;
         int next = 0;
         auto submitJob = [&](std::chrono::milliseconds takes) {
@@ -38,7 +39,8 @@ TEST(OrderedJobsTest, JobsAndReadyResultsComeBackInTheirOrder) {
 
 TEST(OrderedJobsTest, AJobsExceptionComesOutInItsTurn) {
     std::vector<int> handedOut;
-    TOrderedJobs<int> jobs(2, [&](int& result) { handedOut.push_back(result); }, [] {});
+    TOrderedJobs<int> jobs(
+        2, [&](int& result) { handedOut.push_back(result); }, [] {});
     jobs.SubmitResult(1);
     jobs.Submit([]() -> int { throw std::runtime_error("job failed"); });
     jobs.SubmitResult(3);
