@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -48,16 +49,28 @@ void TChunkBuffer::Release() noexcept {
 
 TReadResult ReadHandle(int handle, void* buffer, std::int64_t count, TReadUntil until,
                        std::int64_t offset) {
-    auto* to = static_cast<char*>(buffer);
+    char* const start = static_cast<char*>(buffer);
+    const auto page = static_cast<std::int64_t>(PageSize());
     TReadResult result;
     while (result.Bytes < count) {
-        const auto want = static_cast<std::size_t>(count - result.Bytes);
-        const ssize_t got = offset < 0 ? ::read(handle, to + result.Bytes, want)
-                                       : ::pread(handle, to + result.Bytes, want,
-                                                 static_cast<off_t>(offset + result.Bytes));
+        char* const next = start + result.Bytes;
+        const std::int64_t left = count - result.Bytes;
+        // A read after a short one (most often the one that finds the end)
+        // goes to the next page boundary while one lies in the buffer, as
+        // the first goes to the buffer's start: the system copies fastest to
+        // a page, and what arrives there is moved down to follow the rest.
+        const auto pastBoundary =
+            static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(next) % PageSize());
+        const std::int64_t gap = result.Bytes > 0 && pastBoundary != 0 ? page - pastBoundary : 0;
+        char* const to = gap < left ? next + gap : next;
+        const auto want = static_cast<std::size_t>(left - (to - next));
+        const ssize_t got =
+            offset < 0 ? ::read(handle, to, want)
+                       : ::pread(handle, to, want, static_cast<off_t>(offset + result.Bytes));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) result.Error = errno;
         if (got <= 0) break;
+        if (to != next) std::memmove(next, to, static_cast<std::size_t>(got));
         result.Bytes += got;
         if (until == TReadUntil::Any) break;
     }

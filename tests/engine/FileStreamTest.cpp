@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -154,6 +157,31 @@ TEST(FileStreamTest, ReadHandleUntilAnyHandsOnWhatAPipeHas) {
     ::close(pipeHandles[1]);
     EXPECT_EQ(ReadHandle(pipeHandles[0], bytes, sizeof bytes, TReadUntil::Any).Bytes, 0);
     ::close(pipeHandles[0]);
+}
+
+TEST(FileStreamTest, ReadHandleUntilFullJoinsShortReadsInOrder) {
+    // A writer that hands over 3 bytes, and the rest a little later: the
+    // read after the short one goes to a page boundary, and what it brings
+    // must still follow the first bytes.
+    int pipeHandles[2];
+    ASSERT_EQ(::pipe(pipeHandles), 0);
+    std::string sent = "abc";
+    for (int i = 0; sent.size() < 5003; ++i)
+        sent += static_cast<char>('A' + i % 26);
+    ASSERT_EQ(::write(pipeHandles[1], sent.data(), 3), 3);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(::write(pipeHandles[1], sent.data() + 3, sent.size() - 3),
+                  static_cast<ssize_t>(sent.size() - 3));
+        ::close(pipeHandles[1]);
+    });
+    TChunkBuffer buffer;
+    buffer.Allocate(2 * PageSize());
+    const TReadResult read = ReadHandle(pipeHandles[0], buffer.Data(), 2 * PageSize());
+    writer.join();
+    ::close(pipeHandles[0]);
+    EXPECT_EQ(read.Error, 0);
+    EXPECT_EQ(std::string(buffer.Data(), static_cast<std::size_t>(read.Bytes)), sent);
 }
 
 } // namespace
