@@ -203,6 +203,7 @@ TChecksumCheck::TJobResult TChecksumCheck::CheckGroupsInLanes(std::vector<TCheck
                                                               const TLaneAlgorithm& lanes) {
     TJobResult result;
     if (FSettings.Stop.stop_requested()) return result;
+    result.Lines.reserve(groups.size());
     std::vector<std::string> names;
     for (const TCheckGroup& group : groups)
         names.push_back(group.FileName);
