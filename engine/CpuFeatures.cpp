@@ -53,6 +53,9 @@ TCpuFeatures DetectCpuFeatures() {
         features.Bmi = (ebx & bit_BMI) != 0;
         features.Bmi2 = (ebx & bit_BMI2) != 0;
         features.Avx512 = zmmSaved && (ebx & bit_AVX512F) != 0 && (ebx & bit_AVX512VL) != 0;
+        features.Avx512Vbmi =
+            features.Avx512 && (ebx & bit_AVX512BW) != 0 && (ecx & bit_AVX512VBMI) != 0;
+        features.Gfni = features.Avx512 && (ecx & bit_GFNI) != 0;
     }
 #elif defined(__aarch64__)
     // The kernel's word for what user code may run, as OpenSSL and Linux read it.
@@ -66,7 +69,7 @@ TCpuFeatures DetectCpuFeatures() {
 // The detected features restricted to a level and those below it.
 TCpuFeatures UpToLevel(TCpuFeatures features, TCpuLevel level) {
 #if defined(__x86_64__)
-    if (level < TCpuLevel::Avx512) features.Avx512 = false;
+    if (level < TCpuLevel::Avx512) features.Avx512 = features.Avx512Vbmi = features.Gfni = false;
     if (level < TCpuLevel::Avx) features.Avx = features.Avx2 = features.Bmi = features.Bmi2 = false;
     if (level < TCpuLevel::Sse) features.Ssse3 = features.Sse41 = features.Sha = false;
 #elif defined(__aarch64__)

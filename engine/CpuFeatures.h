@@ -16,6 +16,9 @@ struct TCpuFeatures {
     bool Bmi = false;    // and-not (andn)
     bool Bmi2 = false;   // rotates without flags (rorx)
     bool Avx512 = false; // AVX-512 F and VL, enabled by the OS
+    // With AVX-512 only, in its encoding:
+    bool Avx512Vbmi = false; // BW and VBMI: byte masks and permutes of any byte
+    bool Gfni = false;       // affine maps of bytes over GF(2)
     // arm64: the ARMv8 cryptography extensions
     bool ArmSha1 = false; // SHA-1 instructions
     bool ArmSha2 = false; // SHA-256 instructions
@@ -26,8 +29,9 @@ struct TCpuFeatures {
     constexpr bool Covers(const TCpuFeatures& needs) const {
         return (Ssse3 || !needs.Ssse3) && (Sse41 || !needs.Sse41) && (Sha || !needs.Sha) &&
                (Avx || !needs.Avx) && (Avx2 || !needs.Avx2) && (Bmi || !needs.Bmi) &&
-               (Bmi2 || !needs.Bmi2) && (Avx512 || !needs.Avx512) && (ArmSha1 || !needs.ArmSha1) &&
-               (ArmSha2 || !needs.ArmSha2);
+               (Bmi2 || !needs.Bmi2) && (Avx512 || !needs.Avx512) &&
+               (Avx512Vbmi || !needs.Avx512Vbmi) && (Gfni || !needs.Gfni) &&
+               (ArmSha1 || !needs.ArmSha1) && (ArmSha2 || !needs.ArmSha2);
     }
 };
 
@@ -35,7 +39,8 @@ struct TCpuFeatures {
 const TCpuFeatures& CpuFeatures();
 
 // The extensions in groups, each level adding to the one before. On x86-64:
-// SSSE3, SSE4.1 and SHA; AVX, AVX2, BMI and BMI2; AVX-512. On arm64: the
+// SSSE3, SSE4.1 and SHA; AVX, AVX2, BMI and BMI2; AVX-512 with its byte
+// instructions and GFNI. On arm64: the
 // SHA-1 and SHA-256 instructions. Elsewhere the portable level alone.
 #if defined(__x86_64__)
 enum class TCpuLevel { Portable, Sse, Avx, Avx512, Highest = Avx512 };

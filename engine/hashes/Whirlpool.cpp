@@ -1,5 +1,8 @@
 #include "Whirlpool.h"
 
+#include "../CpuFeatures.h"
+#include "WhirlpoolKernels.h"
+
 #include <array>
 #include <bit>
 #include <cstring>
@@ -60,40 +63,52 @@ constexpr std::uint8_t GfMultiply(std::uint8_t x, std::uint8_t y) {
     return ::GfMultiply(x, y, 0x11D);
 }
 
-struct TWhirlpoolTableSet {
-    TWhirlpoolTables C;
-    std::uint64_t R[10];
-};
-
 // The first row of the circulant diffusion matrix: (1, 1, 3, 1, 5, 8, 9, 5) in
 // 2000 and 2001, (1, 1, 4, 1, 8, 5, 2, 9) from 2003 on.
 using TDiffusionRow = std::array<std::uint8_t, 8>;
 constexpr TDiffusionRow EarlyDiffusion = {1, 1, 3, 1, 5, 8, 9, 5};
 constexpr TDiffusionRow FinalDiffusion = {1, 1, 4, 1, 8, 5, 2, 9};
 
-// Byte j of C_t[x] is S[x] * c_((j - t) mod 8) for the diffusion row c; round
-// constant r is the row S[8r] .. S[8r + 7].
-constexpr TWhirlpoolTableSet MakeTableSet(const TSBox& s, const TDiffusionRow& diffusion) {
-    TWhirlpoolTableSet set{};
+// Multiplication by c as an affine map of bytes: bit i of the product is the
+// parity of the byte and row i, and row i holds bit k where c * x^k has bit i.
+constexpr std::uint64_t MultiplicationMatrix(std::uint8_t c) {
+    std::uint64_t matrix = 0;
+    for (int i = 0; i < 8; ++i) {
+        std::uint64_t row = 0;
+        for (int k = 0; k < 8; ++k)
+            row |= std::uint64_t{(GfMultiply(c, static_cast<std::uint8_t>(1u << k)) >> i) & 1u}
+                   << k;
+        matrix |= row << (8 * (7 - i));
+    }
+    return matrix;
+}
+
+constexpr TWhirlpoolVersion MakeVersion(const TSBox& s, const TDiffusionRow& diffusion) {
+    TWhirlpoolVersion version{};
     for (int x = 0; x < 256; ++x) {
         std::uint64_t row = 0;
         for (int j = 0; j < 8; ++j)
             row |= std::uint64_t{GfMultiply(s[x], diffusion[j])} << (8 * j);
         for (int t = 0; t < 8; ++t)
-            set.C[t][x] = std::rotl(row, 8 * t);
+            version.C[t][x] = std::rotl(row, 8 * t);
     }
     for (int r = 0; r < 10; ++r) {
         std::uint64_t constant = 0;
         for (int j = 0; j < 8; ++j)
             constant |= std::uint64_t{s[8 * r + j]} << (8 * j);
-        set.R[r] = constant;
+        version.R[r] = constant;
     }
-    return set;
+    version.S = s;
+    for (int t = 0; t < 8; ++t)
+        version.MultiplyBy[t] = MultiplicationMatrix(diffusion[t]);
+    return version;
 }
 
-constexpr TWhirlpoolTableSet Whirlpool0Tables = MakeTableSet(Whirlpool0SBox, EarlyDiffusion);
-constexpr TWhirlpoolTableSet WhirlpoolTTables = MakeTableSet(WhirlpoolTSBox, EarlyDiffusion);
-constexpr TWhirlpoolTableSet Whirlpool2003Tables = MakeTableSet(WhirlpoolTSBox, FinalDiffusion);
+constexpr TWhirlpoolVersion Whirlpool0 = MakeVersion(Whirlpool0SBox, EarlyDiffusion);
+constexpr TWhirlpoolVersion WhirlpoolT = MakeVersion(WhirlpoolTSBox, EarlyDiffusion);
+constexpr TWhirlpoolVersion Whirlpool2003 = MakeVersion(WhirlpoolTSBox, FinalDiffusion);
+
+static_assert(MultiplicationMatrix(1) == 0x0102040810204080);
 
 using TRows = std::uint64_t[8];
 
@@ -106,7 +121,7 @@ inline unsigned Entry(const TRows& a, int r, int t) {
 
 // Row I of the round image of a (substitution, cyclic column shift and row
 // mixing): column t is taken from row I - t.
-template <int I> inline std::uint64_t MixedRow(const TWhirlpoolTables& c, const TRows& a) {
+template <int I> inline std::uint64_t MixedRow(const std::uint64_t (&c)[8][256], const TRows& a) {
     return c[0][Entry(a, I, 0)] ^ c[1][Entry(a, (I + 7) % 8, 1)] ^ c[2][Entry(a, (I + 6) % 8, 2)] ^
            c[3][Entry(a, (I + 5) % 8, 3)] ^ c[4][Entry(a, (I + 4) % 8, 4)] ^
            c[5][Entry(a, (I + 3) % 8, 5)] ^ c[6][Entry(a, (I + 2) % 8, 6)] ^
@@ -114,7 +129,7 @@ template <int I> inline std::uint64_t MixedRow(const TWhirlpoolTables& c, const 
 }
 
 // out = round image of a, with key k added.
-inline void Round(const TWhirlpoolTables& c, const TRows& a, const TRows& k, TRows& out) {
+inline void Round(const std::uint64_t (&c)[8][256], const TRows& a, const TRows& k, TRows& out) {
     out[0] = MixedRow<0>(c, a) ^ k[0];
     out[1] = MixedRow<1>(c, a) ^ k[1];
     out[2] = MixedRow<2>(c, a) ^ k[2];
@@ -126,7 +141,7 @@ inline void Round(const TWhirlpoolTables& c, const TRows& a, const TRows& k, TRo
 }
 
 // The key schedule's round: the round constant goes into row 0 only.
-inline void KeyRound(const TWhirlpoolTables& c, const TRows& k, std::uint64_t constant,
+inline void KeyRound(const std::uint64_t (&c)[8][256], const TRows& k, std::uint64_t constant,
                      TRows& out) {
     out[0] = MixedRow<0>(c, k) ^ constant;
     out[1] = MixedRow<1>(c, k);
@@ -138,48 +153,69 @@ inline void KeyRound(const TWhirlpoolTables& c, const TRows& k, std::uint64_t co
     out[7] = MixedRow<7>(c, k);
 }
 
+// Miyaguchi-Preneel: H := W_H(M) xor M xor H, with W the 10-round cipher.
+void CompressPortable(const TWhirlpoolVersion& version, std::uint64_t* digest,
+                      const std::uint8_t* blocks, std::size_t count) {
+    const auto& c = version.C;
+    for (; count > 0; --count, blocks += 64) {
+        TRows message, key, state, nextKey, nextState;
+        for (int i = 0; i < 8; ++i) {
+            message[i] = LoadLE64(blocks + 8 * i);
+            key[i] = digest[i];
+            state[i] = message[i] ^ key[i];
+        }
+        for (int r = 0; r < 10; r += 2) {
+            KeyRound(c, key, version.R[r], nextKey);
+            Round(c, state, nextKey, nextState);
+            KeyRound(c, nextKey, version.R[r + 1], key);
+            Round(c, nextState, key, state);
+        }
+        for (int i = 0; i < 8; ++i)
+            digest[i] ^= state[i] ^ message[i];
+    }
+}
+
+using TWhirlpoolCompress = void(const TWhirlpoolVersion& version, std::uint64_t* digest,
+                                const std::uint8_t* blocks, std::size_t count);
+
+constexpr TCpuPath<TWhirlpoolCompress> WhirlpoolPaths[] = {
+#if defined(__x86_64__)
+    {{.Avx512 = true, .Avx512Vbmi = true, .Gfni = true}, "gfni", &WhirlpoolKernels::CompressGfni},
+#endif
+    {{}, PortableCpuPath, &CompressPortable},
+};
+
 } // namespace
 
 const std::uint8_t* THashBaseWhirlpool::Digest() const {
     return reinterpret_cast<const std::uint8_t*>(FDigest);
 }
 
-void THashBaseWhirlpool::StartWith(const TWhirlpoolTables& tableC, const std::uint64_t* tableR) {
+void THashBaseWhirlpool::StartWith(const TWhirlpoolVersion& version) {
     std::memset(FDigest, 0, sizeof FDigest);
-    FTableC = &tableC;
-    FTableR = tableR;
+    FVersion = &version;
 }
 
 void THash_Whirlpool::InitState() {
-    StartWith(Whirlpool0Tables.C, Whirlpool0Tables.R);
+    StartWith(Whirlpool0);
 }
 
 void THash_Whirlpool1::InitState() {
-    StartWith(WhirlpoolTTables.C, WhirlpoolTTables.R);
+    StartWith(WhirlpoolT);
 }
 
 void THash_Whirlpool2003::InitState() {
-    StartWith(Whirlpool2003Tables.C, Whirlpool2003Tables.R);
+    StartWith(Whirlpool2003);
 }
 
-// Miyaguchi-Preneel: H := W_H(M) xor M xor H, with W the 10-round cipher.
-void THashBaseWhirlpool::TransformBlock(const std::uint8_t* block) {
-    const TWhirlpoolTables& c = *FTableC;
-    const std::uint64_t* constants = FTableR;
-    TRows message, key, state, nextKey, nextState;
-    for (int i = 0; i < 8; ++i) {
-        message[i] = LoadLE64(block + 8 * i);
-        key[i] = FDigest[i];
-        state[i] = message[i] ^ key[i];
-    }
-    for (int r = 0; r < 10; r += 2) {
-        KeyRound(c, key, constants[r], nextKey);
-        Round(c, state, nextKey, nextState);
-        KeyRound(c, nextKey, constants[r + 1], key);
-        Round(c, nextState, key, state);
-    }
-    for (int i = 0; i < 8; ++i)
-        FDigest[i] ^= state[i] ^ message[i];
+VORN_TRANSFORM_BLOCK_BY_BLOCKS(THashBaseWhirlpool);
+
+void THashBaseWhirlpool::TransformBlocks(const std::uint8_t* blocks, std::size_t count) {
+    SelectCpuPath(WhirlpoolPaths).Function(*FVersion, FDigest, blocks, count);
+}
+
+const char* THashBaseWhirlpool::ActiveCpuPath() {
+    return SelectCpuPath(WhirlpoolPaths).Name;
 }
 
 void THashBaseWhirlpool::FinishState() {

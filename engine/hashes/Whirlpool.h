@@ -7,8 +7,20 @@
 
 #include "../EngineHash.h"
 
-// Eight combined round tables C0..C7, one row of eight bytes per entry.
-using TWhirlpoolTables = std::uint64_t[8][256];
+#include <array>
+
+// What tells the versions apart, in the forms the paths use.
+struct TWhirlpoolVersion {
+    // Eight combined round tables C0..C7, one row of eight bytes per entry:
+    // byte j of C_t[x] is S[x] * c_((j - t) mod 8) for the diffusion row c.
+    std::uint64_t C[8][256];
+    // The ten round constants: row r is S[8r] .. S[8r + 7].
+    std::uint64_t R[10];
+    std::array<std::uint8_t, 256> S;
+    // Multiplication by c_t in GF(2^8) as the 8x8 bit matrix of an affine
+    // map of bytes (GFNI's form: byte 7 - i of the word gives bit i).
+    std::uint64_t MultiplyBy[8];
+};
 
 // Compression and finishing shared by the versions; a version chooses its
 // table set in InitState.
@@ -18,18 +30,20 @@ public:
     static constexpr std::int32_t BlockSize() { return 64; }
     const std::uint8_t* Digest() const override;
 
+    static const char* ActiveCpuPath();
+
 protected:
     void TransformBlock(const std::uint8_t* block) override;
+    void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override;
     void FinishState() override;
 
-    // Zeroes the hash value and selects the version's tables.
-    void StartWith(const TWhirlpoolTables& tableC, const std::uint64_t* tableR);
+    // Zeroes the hash value and selects the version.
+    void StartWith(const TWhirlpoolVersion& version);
 
     // The hash value H: row i in bytes 8i..8i+7, each row a little-endian word.
     std::uint64_t FDigest[8] = {};
     TWipeOnDestroy FDigestWipe{FDigest};
-    const TWhirlpoolTables* FTableC = nullptr;
-    const std::uint64_t* FTableR = nullptr; // the ten round constants
+    const TWhirlpoolVersion* FVersion = nullptr;
 };
 
 // Whirlpool-0 (2000).

@@ -9,6 +9,7 @@
 #include "hashes/SHA.h"
 #include "hashes/SHA3.h"
 #include "hashes/SHA512.h"
+#include "hashes/Whirlpool.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ constexpr TCpuFeatures Avx512Avx2{.Avx2 = true, .Avx512 = true};
 constexpr TCpuFeatures Sse41{.Ssse3 = true, .Sse41 = true};
 constexpr TCpuFeatures Avx2{.Avx2 = true};
 constexpr TCpuFeatures Bmi2{.Bmi = true, .Bmi2 = true};
+constexpr TCpuFeatures Avx512Gfni{.Avx512 = true, .Avx512Vbmi = true, .Gfni = true};
 #elif defined(__aarch64__)
 constexpr TCpuFeatures ArmSha1{.ArmSha1 = true};
 constexpr TCpuFeatures ArmSha2{.ArmSha2 = true};
@@ -76,6 +78,11 @@ const TPathRow PathRows[] = {
     {&THash_BLAKE3::ClassRef, TCpuLevel::Sse, "sse4.1", Sse41},
     {&THash_BLAKE3::ClassRef, TCpuLevel::Avx, "avx2", Avx2},
     {&THash_BLAKE3::ClassRef, TCpuLevel::Avx512, "avx512", Avx512Avx2},
+    {&THash_Whirlpool::ClassRef, TCpuLevel::Avx512, "gfni", Avx512Gfni},
+    {&THash_Whirlpool1::ClassRef, TCpuLevel::Avx512, "gfni", Avx512Gfni},
+    {&THash_Whirlpool2003::ClassRef, TCpuLevel::Portable, "portable", {}},
+    {&THash_Whirlpool2003::ClassRef, TCpuLevel::Avx, "portable", {}},
+    {&THash_Whirlpool2003::ClassRef, TCpuLevel::Avx512, "gfni", Avx512Gfni},
 #elif defined(__aarch64__)
     {&THash_SHA::ClassRef, TCpuLevel::Portable, "portable", {}},
     {&THash_SHA::ClassRef, TCpuLevel::Armv8, "armv8", ArmSha1},

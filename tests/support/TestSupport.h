@@ -120,8 +120,9 @@ template <class T> std::string DoneWithCountWord(int index) {
     return HexOf(hash);
 }
 
-// The compressions that Calc and Done run for PatternMessage(length), for a
-// class that compresses every block through TransformBlock.
+// The compressions that Calc and Done run for PatternMessage(length), each
+// block counted once, whether the class compresses it in TransformBlocks or
+// in TransformBlock (called by the base's TransformBlocks, or alone).
 template <class T> std::pair<int, int> CompressionsInCalcAndDone(std::size_t length) {
     class TCounting : public T {
     public:
@@ -129,9 +130,18 @@ template <class T> std::pair<int, int> CompressionsInCalcAndDone(std::size_t len
 
     protected:
         void TransformBlock(const std::uint8_t* block) override {
-            ++Transforms;
+            if (!FInBlocks) ++Transforms;
             T::TransformBlock(block);
         }
+        void TransformBlocks(const std::uint8_t* blocks, std::size_t count) override {
+            Transforms += static_cast<int>(count);
+            FInBlocks = true;
+            T::TransformBlocks(blocks, count);
+            FInBlocks = false;
+        }
+
+    private:
+        bool FInBlocks = false;
     } hash;
     hash.Init();
     const std::string message = PatternMessage(length);
