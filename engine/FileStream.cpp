@@ -2,6 +2,7 @@
 
 #include "EngineUtil.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -70,7 +71,13 @@ TReadResult ReadHandle(int handle, void* buffer, std::int64_t count, TReadUntil 
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) result.Error = errno;
         if (got <= 0) break;
-        if (to != next) std::memmove(next, to, static_cast<std::size_t>(got));
+        if (to != next) {
+            // Moved down; what the move leaves behind is cleared, since a
+            // buffer may be wiped only as far as its reads are said to reach.
+            std::memmove(next, to, static_cast<std::size_t>(got));
+            char* const leftFrom = std::max(to, next + got);
+            std::memset(leftFrom, 0, static_cast<std::size_t>(to + got - leftFrom));
+        }
         result.Bytes += got;
         if (until == TReadUntil::Any) break;
     }

@@ -162,7 +162,7 @@ TEST(FileStreamTest, ReadHandleUntilAnyHandsOnWhatAPipeHas) {
 TEST(FileStreamTest, ReadHandleUntilFullJoinsShortReadsInOrder) {
     // A writer that hands over 3 bytes, and the rest a little later: the
     // read after the short one goes to a page boundary, and what it brings
-    // must still follow the first bytes.
+    // must still follow the first bytes, with no copy left behind them.
     int pipeHandles[2];
     ASSERT_EQ(::pipe(pipeHandles), 0);
     std::string sent = "abc";
@@ -176,12 +176,17 @@ TEST(FileStreamTest, ReadHandleUntilFullJoinsShortReadsInOrder) {
         ::close(pipeHandles[1]);
     });
     TChunkBuffer buffer;
-    buffer.Allocate(2 * PageSize());
-    const TReadResult read = ReadHandle(pipeHandles[0], buffer.Data(), 2 * PageSize());
+    const std::size_t size = 2 * PageSize();
+    buffer.Allocate(size);
+    std::fill_n(buffer.Data(), size, '\0');
+    const TReadResult read =
+        ReadHandle(pipeHandles[0], buffer.Data(), static_cast<std::int64_t>(size));
     writer.join();
     ::close(pipeHandles[0]);
     EXPECT_EQ(read.Error, 0);
-    EXPECT_EQ(std::string(buffer.Data(), static_cast<std::size_t>(read.Bytes)), sent);
+    const auto bytes = static_cast<std::size_t>(read.Bytes);
+    EXPECT_EQ(std::string(buffer.Data(), bytes), sent);
+    EXPECT_EQ(std::string(buffer.Data() + bytes, size - bytes), std::string(size - bytes, '\0'));
 }
 
 } // namespace
