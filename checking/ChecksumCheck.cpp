@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -482,6 +483,11 @@ void TChecksumCheck::TRun::CheckStreamedText(std::string text) {
 
 TCheckSummary TChecksumCheck::TRun::Run() {
     std::string text;
+    // Room for a regular file's bytes, as far as the loop reads, at once: a
+    // text of many lines is not copied again at every doubling.
+    if (struct stat status{}; ::fstat(FHandle, &status) == 0 && S_ISREG(status.st_mode))
+        text.reserve(static_cast<std::size_t>(
+            std::min<std::int64_t>(status.st_size, MaxWholeChecksumFileSize + CheckFileChunkSize)));
     while (!FEnded && text.size() <= MaxWholeChecksumFileSize)
         text += ReadChunk();
     // The lines read before a read error are still checked; the signature

@@ -121,6 +121,7 @@ std::vector<TChecksumFileLine> ChecksumFileLines(std::string_view text) {
     enum class TPlace { BeforeBlock, Header, SignedText, Signature, AfterBlock };
     TPlace place = TPlace::BeforeBlock;
     std::vector<TChecksumFileLine> lines;
+    lines.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
     for (std::size_t number = 1; !text.empty(); ++number) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
