@@ -121,7 +121,7 @@ inline unsigned Entry(const TRows& a, int r, int t) {
 
 // Row I of the round image of a (substitution, cyclic column shift and row
 // mixing): column t is taken from row I - t.
-template <int I> inline std::uint64_t MixedRow(const std::uint64_t (&c)[8][256], const TRows& a) {
+template <int I> inline std::uint64_t MixedRow(const TWhirlpoolTables& c, const TRows& a) {
     return c[0][Entry(a, I, 0)] ^ c[1][Entry(a, (I + 7) % 8, 1)] ^ c[2][Entry(a, (I + 6) % 8, 2)] ^
            c[3][Entry(a, (I + 5) % 8, 3)] ^ c[4][Entry(a, (I + 4) % 8, 4)] ^
            c[5][Entry(a, (I + 3) % 8, 5)] ^ c[6][Entry(a, (I + 2) % 8, 6)] ^
@@ -129,7 +129,7 @@ template <int I> inline std::uint64_t MixedRow(const std::uint64_t (&c)[8][256],
 }
 
 // out = round image of a, with key k added.
-inline void Round(const std::uint64_t (&c)[8][256], const TRows& a, const TRows& k, TRows& out) {
+inline void Round(const TWhirlpoolTables& c, const TRows& a, const TRows& k, TRows& out) {
     out[0] = MixedRow<0>(c, a) ^ k[0];
     out[1] = MixedRow<1>(c, a) ^ k[1];
     out[2] = MixedRow<2>(c, a) ^ k[2];
@@ -141,7 +141,7 @@ inline void Round(const std::uint64_t (&c)[8][256], const TRows& a, const TRows&
 }
 
 // The key schedule's round: the round constant goes into row 0 only.
-inline void KeyRound(const std::uint64_t (&c)[8][256], const TRows& k, std::uint64_t constant,
+inline void KeyRound(const TWhirlpoolTables& c, const TRows& k, std::uint64_t constant,
                      TRows& out) {
     out[0] = MixedRow<0>(c, k) ^ constant;
     out[1] = MixedRow<1>(c, k);

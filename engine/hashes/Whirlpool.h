@@ -9,11 +9,13 @@
 
 #include <array>
 
+// Eight combined round tables C0..C7, one row of eight bytes per entry.
+using TWhirlpoolTables = std::uint64_t[8][256];
+
 // What tells the versions apart, in the forms the paths use.
 struct TWhirlpoolVersion {
-    // Eight combined round tables C0..C7, one row of eight bytes per entry:
-    // byte j of C_t[x] is S[x] * c_((j - t) mod 8) for the diffusion row c.
-    std::uint64_t C[8][256];
+    // Byte j of C_t[x] is S[x] * c_((j - t) mod 8) for the diffusion row c.
+    TWhirlpoolTables C;
     // The ten round constants: row r is S[8r] .. S[8r + 7].
     std::uint64_t R[10];
     std::array<std::uint8_t, 256> S;
