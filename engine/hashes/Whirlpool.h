@@ -25,7 +25,7 @@ struct TWhirlpoolVersion {
 };
 
 // Compression and finishing shared by the versions; a version chooses its
-// table set in InitState.
+// TWhirlpoolVersion in InitState.
 class THashBaseWhirlpool : public THash {
 public:
     static constexpr std::int32_t DigestSize() { return 64; }
