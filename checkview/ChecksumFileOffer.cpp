@@ -60,11 +60,13 @@ private:
 std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit) {
     const TRegularFile file(path);
     if (!file.IsOpen()) return std::nullopt;
-    std::string text(std::min(file.Size(), limit), '\0');
+    const std::size_t size = std::min(file.Size(), limit);
+    if (size == 0) return std::string();
+    TChunkBuffer chunk;
+    chunk.Allocate(size);
     const TReadResult read =
-        ReadHandle(file.Handle(), text.data(), static_cast<std::int64_t>(text.size()));
-    text.resize(static_cast<std::size_t>(read.Bytes));
-    return text;
+        ReadHandle(file.Handle(), chunk.Data(), static_cast<std::int64_t>(size));
+    return std::string(chunk.Data(), static_cast<std::size_t>(read.Bytes));
 }
 
 TListing ListingOf(const std::string& text) {

@@ -157,18 +157,21 @@ TFileBytes ReadSmallFile(const std::string& path, std::size_t maxSize) {
     try {
         // The stream refuses a FIFO that replaced the file since, without blocking on it.
         TFileStream stream(path);
-        // Sized by the file, not the limit, and read on while it grows past its size.
-        std::string bytes;
-        std::size_t want =
+        // Sized by the file, not the limit, and read on while it grows past
+        // its size; read into a chunk of its own, as every file is.
+        const std::size_t first =
             std::min<std::size_t>(
                 static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0)), maxSize) +
             1;
+        TChunkBuffer chunk;
+        chunk.Allocate(std::max<std::size_t>(first, 64 << 10));
+        std::string bytes;
+        bytes.reserve(first);
+        std::size_t want = first;
         while (true) {
-            const std::size_t held = bytes.size();
-            bytes.resize(held + want);
-            const std::size_t got = static_cast<std::size_t>(
-                stream.Read(bytes.data() + held, static_cast<std::int64_t>(want)));
-            bytes.resize(held + got);
+            const auto got = static_cast<std::size_t>(
+                stream.Read(chunk.Data(), static_cast<std::int64_t>(want)));
+            bytes.append(chunk.Data(), got);
             if (got < want || bytes.size() > maxSize) break;
             want = std::min<std::size_t>(64 << 10, maxSize + 1 - bytes.size());
         }

@@ -1,6 +1,7 @@
 #include "Gpgv.h"
 
 #include "FileBytes.h"
+#include "FileStream.h"
 
 #include <array>
 #include <cerrno>
@@ -250,7 +251,8 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
                                TSink{&output.Parent, &run.SignedText, request.Input.size(), true},
                                TSink{&messages.Parent, &ignoredMessages, MaxMessageBytes, false}};
     std::string_view unsent = request.Input;
-    std::string piece(inputFile.Get() >= 0 ? 256 << 10 : 0, '\0'); // of the input file
+    TChunkBuffer piece; // of the input file
+    if (inputFile.Get() >= 0) piece.Allocate(256 << 10);
     if (unsent.empty() && inputFile.Get() < 0) input.Parent.Close();
     auto deadline = std::chrono::steady_clock::now() + request.TimeLimit;
     bool killed = false;
@@ -288,15 +290,16 @@ TGpgvRun RunGpgv(const TGpgvRequest& request) {
             if (ready.revents == 0) continue;
             if (ready.fd == input.Parent.Get()) {
                 if (unsent.empty() && inputFile.Get() >= 0) {
-                    const ssize_t got = ::read(inputFile.Get(), piece.data(), piece.size());
-                    if (got < 0 && errno == EINTR) continue;
-                    if (got < 0) {
-                        run.Failure = request.InputFile + ": " + std::strerror(errno);
+                    const TReadResult read =
+                        ReadHandle(inputFile.Get(), piece.Data(),
+                                   static_cast<std::int64_t>(piece.Size()), TReadUntil::Any);
+                    if (read.Error != 0) {
+                        run.Failure = request.InputFile + ": " + std::strerror(read.Error);
                         killed = true;
                         break;
                     }
-                    if (got == 0) inputFile.Close();
-                    unsent = std::string_view(piece.data(), static_cast<std::size_t>(got));
+                    if (read.Bytes == 0) inputFile.Close();
+                    unsent = std::string_view(piece.Data(), static_cast<std::size_t>(read.Bytes));
                 }
                 const ssize_t sent =
                     unsent.empty() ? 0
