@@ -40,8 +40,8 @@ const TCpuFeatures& CpuFeatures();
 
 // The extensions in groups, each level adding to the one before. On x86-64:
 // SSSE3, SSE4.1 and SHA; AVX, AVX2, BMI and BMI2; AVX-512 with its byte
-// instructions and GFNI. On arm64: the
-// SHA-1 and SHA-256 instructions. Elsewhere the portable level alone.
+// instructions and GFNI. On arm64: the SHA-1 and SHA-256 instructions.
+// Elsewhere the portable level alone.
 #if defined(__x86_64__)
 enum class TCpuLevel { Portable, Sse, Avx, Avx512, Highest = Avx512 };
 #elif defined(__aarch64__)

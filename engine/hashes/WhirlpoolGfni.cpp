@@ -12,6 +12,7 @@
 // The key schedule runs the same rounds beside the state's.
 #include "WhirlpoolKernels.h"
 
+#include <array>
 #include <immintrin.h>
 
 namespace {
@@ -26,9 +27,19 @@ template <int U> [[gnu::always_inline]] inline __m512i TurnRows(__m512i a) {
     return _mm512_maskz_rol_epi64(AllRows, a, 8 * U);
 }
 
+// The cyclic shift of the columns as a byte permute: byte 8i + t takes byte
+// 8(i - t mod 8) + t.
+alignas(64) constexpr auto ShiftIndex = [] {
+    std::array<std::uint8_t, 64> index{};
+    for (int i = 0; i < 8; ++i)
+        for (int t = 0; t < 8; ++t)
+            index[8 * i + t] = static_cast<std::uint8_t>(8 * ((i - t) & 7) + t);
+    return index;
+}();
+
 struct TRoundSteps {
-    __m512i SBox[4];    // bytes 0-63, 64-127, 128-191, 192-255
-    __m512i ShiftIndex; // byte 8i + t takes byte 8(i - t mod 8) + t
+    __m512i SBox[4]; // bytes 0-63, 64-127, 128-191, 192-255
+    __m512i ShiftIndex;
     __m512i MultiplyBy[8];
 };
 
@@ -55,11 +66,7 @@ void WhirlpoolKernels::CompressGfni(const TWhirlpoolVersion& version, std::uint6
     TRoundSteps steps;
     for (int part = 0; part < 4; ++part)
         steps.SBox[part] = _mm512_loadu_si512(version.S.data() + 64 * part);
-    alignas(64) std::uint8_t shiftIndex[64];
-    for (int i = 0; i < 8; ++i)
-        for (int t = 0; t < 8; ++t)
-            shiftIndex[8 * i + t] = static_cast<std::uint8_t>(8 * ((i - t) & 7) + t);
-    steps.ShiftIndex = _mm512_load_si512(shiftIndex);
+    steps.ShiftIndex = _mm512_load_si512(ShiftIndex.data());
     for (int u = 0; u < 8; ++u)
         steps.MultiplyBy[u] = _mm512_set1_epi64(static_cast<long long>(version.MultiplyBy[u]));
 
