@@ -26,8 +26,8 @@
 namespace {
 
 // Often enough for the eye, seldom enough that ten thousand small files
-// make a few dozen repaints, not ten thousand.
-constexpr int NewsPeriodMs = 100;
+// make a few dozen repaints, not ten thousand. The news are taken more often.
+constexpr std::chrono::milliseconds ShowPeriod{100};
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -45,10 +45,6 @@ QColor StateColour(TRowState state) {
     default:
         return {};
     }
-}
-
-bool IsVerified(TRowState state) {
-    return state == TRowState::Verified || state == TRowState::VerifiedWeak;
 }
 
 } // namespace
@@ -120,7 +116,8 @@ QVariant TCheckRowModel::data(const QModelIndex& index, int role) const {
         break;
     case Qt::ToolTipRole:
         return Text("expected " + row.Expected +
-                    (row.Computed.empty() ? std::string() : "\ncomputed " + row.Computed) +
+                    (ComputedChecksum(row).empty() ? std::string()
+                                                   : "\ncomputed " + ComputedChecksum(row)) +
                     (row.Marked ? "\nthe file of the main window" : ""));
     }
     return {};
@@ -244,7 +241,7 @@ TChecksumFileView::TChecksumFileView(const std::string& sumFile, const std::stri
     connect(FCheckElsewhere, &QPushButton::clicked, this, &TChecksumFileView::CheckElsewhere);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(FTimer, &QTimer::timeout, this, &TChecksumFileView::TakeNews);
-    FTimer->setInterval(NewsPeriodMs);
+    FTimer->setInterval(NewsPeriod);
 
     FLines = static_cast<int>(ChecksumFileLineCount(sumFile));
     ShowStarted();
@@ -262,6 +259,7 @@ void TChecksumFileView::ShowStarted() {
     FCancel->setEnabled(true);
     FCheckElsewhere->hide();
     FTimer->start();
+    FSinceShown.start();
     ShowTally();
 }
 
@@ -269,7 +267,10 @@ void TChecksumFileView::TakeNews() {
     if (!FRun) return;
     FRun->TakeNews(FNews);
     const bool ended = FNews.Summary.has_value();
-    FModel->Show(FRows.Apply(FNews, FRun->Reads()));
+    FRows.Apply(FNews, FRun->Reads());
+    if (!ended && !FSinceShown.hasExpired(ShowPeriod.count())) return;
+    FSinceShown.start();
+    FModel->Show(FRows.TakeChange());
     if (ended) {
         FRun.reset();
         FTimer->stop();
@@ -312,7 +313,8 @@ void TChecksumFileView::CopyChecksums() {
     const TCheckRow& row =
         FRows.Rows()[static_cast<std::size_t>(FFilter->mapToSource(selected.front()).row())];
     QString text = QStringLiteral("expected %1").arg(Text(row.Expected));
-    if (!row.Computed.empty()) text += QStringLiteral("\ncomputed %1").arg(Text(row.Computed));
+    if (const std::string& computed = ComputedChecksum(row); !computed.empty())
+        text += QStringLiteral("\ncomputed %1").arg(Text(computed));
     QGuiApplication::clipboard()->setText(text);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QSortFilterProxyModel>
 
 #include <memory>
@@ -85,7 +86,8 @@ private:
     std::unique_ptr<TCheckRun> NewRun(TElsewhere elsewhere);
     // The controls of a check that has just started.
     void ShowStarted();
-    // Moves the check's news into the rows, at the timer's pace.
+    // Moves the check's news into the rows, at the timer's pace, and shows
+    // them at the screen's.
     void TakeNews();
     void ShowTally();
     void CopyChecksums();
@@ -100,6 +102,7 @@ private:
     TCheckRowModel* FModel;
     TVerifiedFilter* FFilter;
     QTimer* FTimer;
+    QElapsedTimer FSinceShown;
     QLabel* FSignature;
     QTableView* FTable;
     QCheckBox* FHideVerified;

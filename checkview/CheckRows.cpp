@@ -13,40 +13,6 @@ std::string Counted(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-bool IsWeak(const THashAlgorithm& algorithm) {
-    for (const char* weak : {"MD2", "MD4", "MD5", "SHA1"})
-        if (std::strcmp(algorithm.Name, weak) == 0) return true;
-    return false;
-}
-
-// The algorithm that matched, else the line's candidates.
-std::string AlgorithmText(const TCheckedLine& line) {
-    if (line.Match != nullptr) return line.Match->Name;
-    std::string text;
-    for (std::size_t i = 0; i < line.Candidates.size() && i < 2; ++i)
-        text.append(i == 0 ? "" : ", ").append(line.Candidates[i]->Name);
-    if (line.Candidates.size() > 2) text.append(", …");
-    return text;
-}
-
-TRowState StateOf(const TCheckedLine& line) {
-    switch (line.Outcome) {
-    case TLineOutcome::Verified:
-        return IsWeak(*line.Match) ? TRowState::VerifiedWeak : TRowState::Verified;
-    case TLineOutcome::Mismatched:
-        return TRowState::Mismatch;
-    case TLineOutcome::Missing:
-        return TRowState::NotHere;
-    case TLineOutcome::Unreadable:
-        return TRowState::Unreadable;
-    case TLineOutcome::Elsewhere:
-        return TRowState::Elsewhere;
-    case TLineOutcome::NotRegular:
-        return TRowState::NotRegular;
-    }
-    return TRowState::Unreadable;
-}
-
 std::string SignatureLine(const TSignatureOutcome& outcome, bool linesChecked) {
     switch (outcome.Verdict) {
     case TSignatureVerdict::Good:
@@ -133,60 +99,51 @@ void TCheckRows::Count(const TCheckRow& row, int step) {
     }
 }
 
-TCheckRows::TChange TCheckRows::Apply(TCheckNews& news,
-                                      const std::vector<TReadProgress::TRead>& reads) {
-    TChange change{FRows.size(), FRows.size(), 0};
-    // Rows added in this call are told apart as added.
-    auto changed = [&](std::size_t index) {
-        if (index >= change.FirstAdded) return;
-        change.FirstChanged = std::min(change.FirstChanged, index);
-        change.EndChanged = std::max(change.EndChanged, index + 1);
+void TCheckRows::Apply(TCheckNews& news, const std::vector<TReadProgress::TRead>& reads) {
+    // Rows added since the last look are told apart as added.
+    auto changed = [this](std::size_t index) {
+        if (index >= FChange.FirstAdded) return;
+        FChange.FirstChanged = std::min(FChange.FirstChanged, index);
+        FChange.EndChanged = std::max(FChange.EndChanged, index + 1);
     };
     if (news.Signature) {
         FSignatureText = SignatureLine(*news.Signature, news.LinesChecked);
         FSignatureRefused = !news.LinesChecked;
     }
     FTally.Misformatted += news.Misformatted;
-    for (std::vector<TCheckedLine>& batch : news.Queued) {
-        for (TCheckedLine& line : batch) {
+    for (std::vector<TCheckRow>& batch : news.Queued) {
+        for (TCheckRow& queued : batch) {
             // Lines are queued in their order; a second run queues them again.
-            const bool added = FRows.empty() || FRows.back().LineNumber < line.LineNumber;
-            const std::size_t index = added ? FRows.size() : IndexOf(line.LineNumber);
-            TCheckRow& row = added ? FRows.emplace_back() : FRows[index];
+            const bool added = FRows.empty() || FRows.back().LineNumber < queued.LineNumber;
+            const std::size_t index = added ? FRows.size() : IndexOf(queued.LineNumber);
             if (added) {
-                row.LineNumber = line.LineNumber;
-                row.DisplayName = TerminalSafeName(line.FileName);
-                row.FileName = std::move(line.FileName);
-                row.Expected = std::move(line.Hex);
-                std::ranges::transform(row.Expected, row.Expected.begin(), [](char c) {
-                    return c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c;
-                });
-                row.Marked = !FMarkedFile.empty() &&
-                             (FFolder / row.FileName).lexically_normal() == FMarkedFile;
+                queued.Marked = !FMarkedFile.empty() &&
+                                (FFolder / queued.FileName).lexically_normal() == FMarkedFile;
+                FRows.push_back(std::move(queued));
             } else {
+                TCheckRow& row = FRows[index];
                 Count(row, -1);
                 changed(index);
+                row.Size = queued.Size;
+                row.Algorithm = std::move(queued.Algorithm);
+                row.State = TRowState::Waiting;
             }
-            row.Size = line.Size;
-            row.Algorithm = AlgorithmText(line);
-            row.State = TRowState::Waiting;
-            Count(row, +1);
+            Count(FRows[index], +1);
             FFirstOpen = std::min(FFirstOpen, index);
         }
     }
-    for (std::vector<TCheckedLine>& batch : news.Checked) {
-        for (TCheckedLine& line : batch) {
-            const std::size_t index = IndexOf(line.LineNumber);
+    for (std::vector<TRowOutcome>& batch : news.Checked) {
+        for (TRowOutcome& outcome : batch) {
+            const std::size_t index = IndexOf(outcome.LineNumber);
             if (index == FRows.size()) continue; // queued always before
             TCheckRow& row = FRows[index];
             Count(row, -1);
-            row.State = StateOf(line);
-            row.Algorithm = AlgorithmText(line);
-            row.Computed = std::move(line.Computed);
-            row.Reason = std::move(line.Error);
+            row.State = outcome.State;
+            row.Algorithm = std::move(outcome.Algorithm);
+            row.Computed = std::move(outcome.Computed);
+            row.Reason = std::move(outcome.Reason);
             Count(row, +1);
-            if (row.State == TRowState::Verified || row.State == TRowState::VerifiedWeak ||
-                row.State == TRowState::Mismatch)
+            if (IsVerified(row.State) || row.State == TRowState::Mismatch)
                 row.Percent = 100;
             changed(index);
         }
@@ -199,7 +156,7 @@ TCheckRows::TChange TCheckRows::Apply(TCheckNews& news,
     // A cancelled check leaves rows that will not be read.
     if (news.Summary) {
         FSummary = news.Summary;
-        return change;
+        return;
     }
     for (std::size_t index = FFirstOpen; index < FRows.size() && !reads.empty(); ++index) {
         TCheckRow& row = FRows[index];
@@ -213,7 +170,10 @@ TCheckRows::TChange TCheckRows::Apply(TCheckNews& news,
         }
         changed(index);
     }
-    return change;
+}
+
+TCheckRows::TChange TCheckRows::TakeChange() {
+    return std::exchange(FChange, TChange{FRows.size(), FRows.size(), 0});
 }
 
 std::size_t TCheckRows::LinesDone() const {
@@ -293,7 +253,8 @@ std::string TCheckRows::ReportText() const {
     for (const TCheckRow& row : FRows) {
         text += std::to_string(row.LineNumber) + "\t" + row.DisplayName + "\t" + row.Algorithm +
                 "\t" + StateText(row) + "\n\texpected " + row.Expected + "\n";
-        if (!row.Computed.empty()) text += "\tcomputed " + row.Computed + "\n";
+        if (const std::string& computed = ComputedChecksum(row); !computed.empty())
+            text += "\tcomputed " + computed + "\n";
     }
     return text + SummaryText() + "\n" + Verdict().Text + "\n";
 }

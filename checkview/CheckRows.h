@@ -7,37 +7,10 @@
 
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-enum class TRowState {
-    Waiting,
-    Checking,
-    Verified,
-    VerifiedWeak, // by an algorithm whose collisions are known: MD2, MD4, MD5, SHA-1
-    Mismatch,
-    NotHere,
-    Unreadable,
-    NotRegular,
-    Elsewhere,
-};
-
-struct TCheckRow {
-    std::size_t LineNumber = 0;
-    std::string FileName;    // as listed, the system's bytes
-    std::string DisplayName; // readable: bytes that are not UTF-8, and controls, as '?'
-    std::int64_t Size = -1;  // unknown
-    std::string Algorithm;   // the one that matched, else the line's candidates
-    TRowState State = TRowState::Waiting;
-    int Percent = 0;      // Checking
-    std::string Reason;   // Unreadable: the system's words
-    std::string Expected; // upper-case
-    std::string Computed; // upper-case; empty when not computed
-    bool Marked = false;  // the file the main window shows
-};
 
 // "verified", "verified (weak algorithm)", "checking 42%", "unreadable: Permission denied", ...
 std::string StateText(const TCheckRow& row);
@@ -65,15 +38,16 @@ public:
     // empty) is marked.
     TCheckRows(std::string sumFile, std::string markedFile);
 
-    // What changed in the rows: those from FirstAdded on are new, and those
-    // in [FirstChanged, EndChanged) changed.
+    // Takes news of the check, whose rows it moves in, and the reads in progress.
+    void Apply(TCheckNews& news, const std::vector<TReadProgress::TRead>& reads);
+    // What changed in the rows since the last look: those from FirstAdded on
+    // are new, and those in [FirstChanged, EndChanged) changed.
     struct TChange {
         std::size_t FirstAdded = 0;
         std::size_t FirstChanged = 0, EndChanged = 0;
     };
-    // Takes news of the check, whose lines it moves into the rows, and the
-    // reads in progress.
-    TChange Apply(TCheckNews& news, const std::vector<TReadProgress::TRead>& reads);
+    // What changed since the last call, for a window to show.
+    TChange TakeChange();
 
     const std::deque<TCheckRow>& Rows() const { return FRows; }
     const TCheckTally& Tally() const { return FTally; }
@@ -107,6 +81,7 @@ private:
     std::string FSignatureText;
     bool FSignatureRefused = false;
     std::optional<TCheckSummary> FSummary;
+    TChange FChange; // since the last TakeChange
 };
 
 // Applies the news of run to rows every period until the run has ended, as

@@ -1,8 +1,88 @@
 #include "CheckRun.h"
 
+#include "SumLines.h"
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <utility>
+
+namespace {
+
+bool IsWeak(const THashAlgorithm& algorithm) {
+    for (const char* weak : {"MD2", "MD4", "MD5", "SHA1"})
+        if (std::strcmp(algorithm.Name, weak) == 0) return true;
+    return false;
+}
+
+// The algorithm that matched, else the line's candidates.
+std::string AlgorithmText(const TCheckedLine& line) {
+    if (line.Match != nullptr) return line.Match->Name;
+    std::string text;
+    for (std::size_t i = 0; i < line.Candidates.size() && i < 2; ++i)
+        text.append(i == 0 ? "" : ", ").append(line.Candidates[i]->Name);
+    if (line.Candidates.size() > 2) text.append(", …");
+    return text;
+}
+
+TRowState StateOf(const TCheckedLine& line) {
+    switch (line.Outcome) {
+    case TLineOutcome::Verified:
+        return IsWeak(*line.Match) ? TRowState::VerifiedWeak : TRowState::Verified;
+    case TLineOutcome::Mismatched:
+        return TRowState::Mismatch;
+    case TLineOutcome::Missing:
+        return TRowState::NotHere;
+    case TLineOutcome::Unreadable:
+        return TRowState::Unreadable;
+    case TLineOutcome::Elsewhere:
+        return TRowState::Elsewhere;
+    case TLineOutcome::NotRegular:
+        return TRowState::NotRegular;
+    }
+    return TRowState::Unreadable;
+}
+
+// The row of a line queued, its names and checksum taken over.
+TCheckRow QueuedRow(TCheckedLine&& line) {
+    TCheckRow row;
+    row.LineNumber = line.LineNumber;
+    row.DisplayName = TerminalSafeName(line.FileName);
+    row.FileName = std::move(line.FileName);
+    row.Size = line.Size;
+    row.Algorithm = AlgorithmText(line);
+    row.Expected = std::move(line.Hex);
+    std::ranges::transform(row.Expected, row.Expected.begin(),
+                           [](char c) { return c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c; });
+    return row;
+}
+
+TRowOutcome OutcomeOf(TCheckedLine&& line) {
+    TRowOutcome outcome{line.LineNumber, StateOf(line), AlgorithmText(line), {},
+                        std::move(line.Error)};
+    if (outcome.State == TRowState::Mismatch) outcome.Computed = std::move(line.Computed);
+    return outcome;
+}
+
+// Each line of lines made into what the view keeps of it.
+template <class TMade>
+std::vector<TMade> MadeEach(std::vector<TCheckedLine>&& lines, TMade (*make)(TCheckedLine&&)) {
+    std::vector<TMade> made;
+    made.reserve(lines.size());
+    for (TCheckedLine& line : lines)
+        made.push_back(make(std::move(line)));
+    return made;
+}
+
+} // namespace
+
+bool IsVerified(TRowState state) {
+    return state == TRowState::Verified || state == TRowState::VerifiedWeak;
+}
+
+const std::string& ComputedChecksum(const TCheckRow& row) {
+    return IsVerified(row.State) ? row.Expected : row.Computed;
+}
 
 std::filesystem::path FolderOfNames(const std::string& sumFile) {
     std::error_code error;
@@ -64,8 +144,9 @@ void TCheckRun::SignatureChecked(const TSignatureOutcome& outcome, bool linesChe
 }
 
 void TCheckRun::LinesChecked(std::vector<TCheckedLine> lines) {
+    std::vector<TRowOutcome> outcomes = MadeEach(std::move(lines), OutcomeOf);
     std::lock_guard lock(FMutex);
-    FNews.Checked.push_back(std::move(lines));
+    FNews.Checked.push_back(std::move(outcomes));
 }
 
 void TCheckRun::LineMisformatted(std::size_t) {
@@ -74,6 +155,7 @@ void TCheckRun::LineMisformatted(std::size_t) {
 }
 
 void TCheckRun::LinesQueued(std::vector<TCheckedLine> lines) {
+    std::vector<TCheckRow> rows = MadeEach(std::move(lines), QueuedRow);
     std::lock_guard lock(FMutex);
-    FNews.Queued.push_back(std::move(lines));
+    FNews.Queued.push_back(std::move(rows));
 }

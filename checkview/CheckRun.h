@@ -1,6 +1,7 @@
 // A check of a checksum file on a worker thread, for a window: what the
-// check reports is kept under a lock until the window takes it, at the pace
-// of its screen rather than one repaint per line.
+// check reports is made into rows on that thread, and kept under a lock
+// until the window takes it, at the pace of its screen rather than one
+// repaint per line.
 #pragma once
 
 #include "ChecksumCheck.h"
@@ -8,6 +9,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -16,16 +19,68 @@
 #include <thread>
 #include <vector>
 
-// What a check reported since the last look.
+enum class TRowState {
+    Waiting,
+    Checking,
+    Verified,
+    VerifiedWeak, // by an algorithm whose collisions are known: MD2, MD4, MD5, SHA-1
+    Mismatch,
+    NotHere,
+    Unreadable,
+    NotRegular,
+    Elsewhere,
+};
+
+// A checksum line as the view shows it.
+struct TCheckRow {
+    std::size_t LineNumber = 0;
+    std::string FileName;    // as listed, the system's bytes
+    std::string DisplayName; // readable: bytes that are not UTF-8, and controls, as '?'
+    std::int64_t Size = -1;  // unknown
+    std::string Algorithm;   // the one that matched, else the line's candidates
+    TRowState State = TRowState::Waiting;
+    int Percent = 0;      // Checking
+    std::string Reason;   // Unreadable: the system's words
+    std::string Expected; // upper-case
+    // Mismatch: the checksum computed, upper-case. A verified row keeps
+    // none: it is the one expected (ComputedChecksum).
+    std::string Computed;
+    bool Marked = false; // the file the main window shows
+};
+
+// Verified or VerifiedWeak.
+bool IsVerified(TRowState state);
+
+// The checksum computed for row; empty when none was.
+const std::string& ComputedChecksum(const TCheckRow& row);
+
+// What the check of a line came to, for its row.
+struct TRowOutcome {
+    std::size_t LineNumber = 0;
+    TRowState State = TRowState::Waiting;
+    std::string Algorithm;
+    std::string Computed; // Mismatch
+    std::string Reason;   // Unreadable
+};
+
+// What a check reported since the last look. The lines it reports are made
+// into rows and outcomes as they come, so that their memory serves the next
+// lines rather than waiting for the look.
 struct TCheckNews {
     std::optional<TSignatureOutcome> Signature;
     bool LinesChecked = true; // false: the signature refused every line
-    // The lines, in the batches the check handed them over in.
-    std::vector<std::vector<TCheckedLine>> Queued;
-    std::vector<std::vector<TCheckedLine>> Checked;
+    // The rows of the lines queued, and the outcomes of the lines checked,
+    // in the batches the check handed them over in.
+    std::vector<std::vector<TCheckRow>> Queued;
+    std::vector<std::vector<TRowOutcome>> Checked;
     int Misformatted = 0;
     std::optional<TCheckSummary> Summary; // the check has ended
 };
+
+// How often a view takes the news of its check: often enough that the memory
+// of the lines it takes serves the next ones, instead of ten thousand lines
+// all held twice until the screen's next repaint.
+inline constexpr std::chrono::milliseconds NewsPeriod{10};
 
 // The folder the names sumFile lists are taken in: its own, made absolute.
 std::filesystem::path FolderOfNames(const std::string& sumFile);

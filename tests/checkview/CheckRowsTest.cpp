@@ -186,6 +186,7 @@ TEST_F(CheckRowsTest, RowsShowNamesReadablyAndCarryBothChecksums) {
     EXPECT_EQ(odd.DisplayName, "caf?");
     EXPECT_EQ(odd.Size, 3);
     EXPECT_EQ(odd.Algorithm, "SHA256");
+    EXPECT_EQ(ComputedChecksum(odd), odd.Expected); // verified: kept once
     const TCheckRow& changed = rows.Rows()[1];
     EXPECT_EQ(changed.Expected, "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
     EXPECT_EQ(changed.Computed, "A52D159F262B2C6DDB724A61840BEFC36EB30C88877A4030B65CBE86298449C9");
