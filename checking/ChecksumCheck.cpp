@@ -170,7 +170,7 @@ TChecksumCheck::TJobResult TChecksumCheck::CheckGroup(TCheckGroup group) {
                 algorithms.push_back(algorithm);
     std::vector<std::string> digests;
     try {
-        TReadProgress::TTicket ticket(FReads, group.FileName, FSettings.Stop);
+        TReadProgress::TTicket ticket(FReads, group.FileName, &FSettings.Stop);
         digests = DigestFile(group.FileName, ClassesOf(algorithms), ticket.Receiver(), 1, FOpening);
     } catch (const EReadCancelled&) {
         return result;
@@ -263,6 +263,7 @@ private:
     // before any outcome of its lines.
     void Submit(std::function<TJobResult()> job);
     void SubmitResult(TJobResult result);
+    void HandOverQueued();
     // Hands the lines gathered so far to the jobs.
     void FlushGroup();
     void FlushLaneRun();
@@ -332,13 +333,19 @@ TChecksumCheck::TRun::TRun(TChecksumCheck& check, const std::string& sumFile, in
     if (FSettings.Elsewhere != TElsewhere::Read) FBounds.emplace(FSettings.Folder);
 }
 
+void TChecksumCheck::TRun::HandOverQueued() {
+    if (FQueued.empty()) return;
+    FCheck.FListener.LinesQueued(FQueued);
+    FQueued.clear();
+}
+
 void TChecksumCheck::TRun::Submit(std::function<TJobResult()> job) {
-    if (!FQueued.empty()) FCheck.FListener.LinesQueued(std::exchange(FQueued, {}));
+    HandOverQueued();
     FJobs.Submit(std::move(job));
 }
 
 void TChecksumCheck::TRun::SubmitResult(TJobResult result) {
-    if (!FQueued.empty()) FCheck.FListener.LinesQueued(std::exchange(FQueued, {}));
+    HandOverQueued();
     FJobs.SubmitResult(std::move(result));
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -98,8 +99,9 @@ public:
     virtual void Waiting() = 0;
     // With ReportQueuedLines: the lines of files about to be checked, before
     // their outcome (their Outcome is not yet one), in the order of the
-    // checksum file, a batch at a time. They are the listener's to keep.
-    virtual void LinesQueued(std::vector<TCheckedLine>) {}
+    // checksum file, a batch at a time. The listener may take what they hold;
+    // their room serves the next batch.
+    virtual void LinesQueued(std::span<TCheckedLine>) {}
 
 protected:
     ~ICheckListener() = default;

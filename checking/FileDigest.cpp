@@ -110,9 +110,9 @@ private:
 // An input among the reads in progress while it is open, reporting before every read.
 class TTrackedInput final : public TStream {
 public:
-    TTrackedInput(const std::string& fileName, TReadProgress& reads, std::stop_token stop,
+    TTrackedInput(const std::string& fileName, TReadProgress& reads, const std::stop_token& stop,
                   TInputOpening opening)
-        : FInput(fileName, opening), FTicket(reads, fileName, std::move(stop)) {}
+        : FInput(fileName, opening), FTicket(reads, fileName, &stop) {}
 
     std::int64_t Size() override { return FInput.Size(); }
     std::int64_t Position() override { return FInput.Position(); }
@@ -237,7 +237,7 @@ std::vector<TLaneDigest> DigestFilesInLanes(const std::vector<std::string>& file
         TLaneDigest& digest = digests[i];
         if (!digest.Error || !IsOutOfMemory(digest.Error)) continue;
         try {
-            TReadProgress::TTicket ticket(reads, fileNames[i], stop);
+            TReadProgress::TTicket ticket(reads, fileNames[i], &stop);
             digest.Digest =
                 DigestFile(fileNames[i], classes, ticket.Receiver(), 1, opening).front();
             digest.Error = nullptr;

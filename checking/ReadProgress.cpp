@@ -1,17 +1,18 @@
 #include "ReadProgress.h"
 
 void TReadProgress::TEntry::ReportProgress(std::int64_t, std::int64_t end, std::int64_t position) {
-    if (Stop.stop_requested()) throw EReadCancelled();
+    if (Stop != nullptr && Stop->stop_requested()) throw EReadCancelled();
     Size.store(end, std::memory_order_relaxed);
     Position.store(position, std::memory_order_relaxed);
 }
 
-TReadProgress::TTicket::TTicket(TReadProgress& reads, std::string name, std::stop_token stop)
+TReadProgress::TTicket::TTicket(TReadProgress& reads, std::string name,
+                                const std::stop_token* stop)
     : FReads(reads) {
     std::lock_guard lock(FReads.FMutex);
     FEntry = FReads.FEntries.emplace(FReads.FEntries.end());
     FEntry->Name = std::move(name);
-    FEntry->Stop = std::move(stop);
+    FEntry->Stop = stop;
 }
 
 TReadProgress::TTicket::~TTicket() {

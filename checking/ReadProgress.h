@@ -32,11 +32,14 @@ public:
 
     // One input while it is read, from any thread; its receiver is handed to
     // the reader (DigestFile). The input is no longer listed once the ticket
-    // goes. Once stop is requested, the receiver throws EReadCancelled at the
-    // reader's next report, so that the read ends before its next chunk.
+    // goes. Once stop (if any) is requested, the receiver throws
+    // EReadCancelled at the reader's next report, so that the read ends
+    // before its next chunk. stop outlives the ticket: it is asked, not
+    // copied, since every copy of a stop token counts itself in a state that
+    // all the reading threads share.
     class TTicket {
     public:
-        TTicket(TReadProgress& reads, std::string name, std::stop_token stop = {});
+        TTicket(TReadProgress& reads, std::string name, const std::stop_token* stop = nullptr);
         ~TTicket();
         TTicket(const TTicket&) = delete;
         TTicket& operator=(const TTicket&) = delete;
@@ -64,7 +67,7 @@ private:
         TClock::time_point Start = TClock::now();
         std::atomic<std::int64_t> Size{-1};
         std::atomic<std::int64_t> Position{0};
-        std::stop_token Stop;
+        const std::stop_token* Stop = nullptr;
         void ReportProgress(std::int64_t start, std::int64_t end, std::int64_t position) override;
     };
 

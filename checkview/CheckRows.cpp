@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -158,15 +160,21 @@ void TCheckRows::Apply(TCheckNews& news, const std::vector<TReadProgress::TRead>
         FSummary = news.Summary;
         return;
     }
-    for (std::size_t index = FFirstOpen; index < FRows.size() && !reads.empty(); ++index) {
+    // A few reads, looked up by the name of each row still open: many, when
+    // the check has queued far ahead of its reads.
+    std::unordered_map<std::string_view, const TReadProgress::TRead*> reading;
+    for (const TReadProgress::TRead& read : reads)
+        reading.emplace(read.Name, &read);
+    for (std::size_t index = FFirstOpen; index < FRows.size() && !reading.empty(); ++index) {
         TCheckRow& row = FRows[index];
         if (!open(row)) continue;
-        const auto read = std::ranges::find(reads, row.FileName, &TReadProgress::TRead::Name);
-        if (read == reads.end()) continue;
+        const auto found = reading.find(row.FileName);
+        if (found == reading.end()) continue;
+        const TReadProgress::TRead& read = *found->second;
         row.State = TRowState::Checking;
-        if (read->Size > 0) {
-            row.Size = read->Size;
-            row.Percent = static_cast<int>(read->Position * 100 / read->Size);
+        if (read.Size > 0) {
+            row.Size = read.Size;
+            row.Percent = static_cast<int>(read.Position * 100 / read.Size);
         }
         changed(index);
     }
@@ -251,7 +259,7 @@ std::string TCheckRows::ReportText() const {
     std::string text = "Check of " + TerminalSafeName(FSumFile) + "\n";
     if (!FSignatureText.empty()) text += FSignatureText + "\n";
     for (const TCheckRow& row : FRows) {
-        text += std::to_string(row.LineNumber) + "\t" + row.DisplayName + "\t" + row.Algorithm +
+        text += std::to_string(row.LineNumber) + "\t" + TerminalSafeName(row.FileName) + "\t" + row.Algorithm +
                 "\t" + StateText(row) + "\n\texpected " + row.Expected + "\n";
         if (const std::string& computed = ComputedChecksum(row); !computed.empty())
             text += "\tcomputed " + computed + "\n";

@@ -1,7 +1,5 @@
 #include "CheckRun.h"
 
-#include "SumLines.h"
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -47,7 +45,6 @@ TRowState StateOf(const TCheckedLine& line) {
 TCheckRow QueuedRow(TCheckedLine&& line) {
     TCheckRow row;
     row.LineNumber = line.LineNumber;
-    row.DisplayName = TerminalSafeName(line.FileName);
     row.FileName = std::move(line.FileName);
     row.Size = line.Size;
     row.Algorithm = AlgorithmText(line);
@@ -64,9 +61,9 @@ TRowOutcome OutcomeOf(TCheckedLine&& line) {
     return outcome;
 }
 
-// Each line of lines made into what the view keeps of it.
+// Each line of lines made into what the view keeps of it, taking what it holds.
 template <class TMade>
-std::vector<TMade> MadeEach(std::vector<TCheckedLine>&& lines, TMade (*make)(TCheckedLine&&)) {
+std::vector<TMade> MadeEach(std::span<TCheckedLine> lines, TMade (*make)(TCheckedLine&&)) {
     std::vector<TMade> made;
     made.reserve(lines.size());
     for (TCheckedLine& line : lines)
@@ -144,7 +141,7 @@ void TCheckRun::SignatureChecked(const TSignatureOutcome& outcome, bool linesChe
 }
 
 void TCheckRun::LinesChecked(std::vector<TCheckedLine> lines) {
-    std::vector<TRowOutcome> outcomes = MadeEach(std::move(lines), OutcomeOf);
+    std::vector<TRowOutcome> outcomes = MadeEach(lines, OutcomeOf);
     std::lock_guard lock(FMutex);
     FNews.Checked.push_back(std::move(outcomes));
 }
@@ -154,8 +151,8 @@ void TCheckRun::LineMisformatted(std::size_t) {
     ++FNews.Misformatted;
 }
 
-void TCheckRun::LinesQueued(std::vector<TCheckedLine> lines) {
-    std::vector<TCheckRow> rows = MadeEach(std::move(lines), QueuedRow);
+void TCheckRun::LinesQueued(std::span<TCheckedLine> lines) {
+    std::vector<TCheckRow> rows = MadeEach(lines, QueuedRow);
     std::lock_guard lock(FMutex);
     FNews.Queued.push_back(std::move(rows));
 }

@@ -34,10 +34,9 @@ enum class TRowState {
 // A checksum line as the view shows it.
 struct TCheckRow {
     std::size_t LineNumber = 0;
-    std::string FileName;    // as listed, the system's bytes
-    std::string DisplayName; // readable: bytes that are not UTF-8, and controls, as '?'
-    std::int64_t Size = -1;  // unknown
-    std::string Algorithm;   // the one that matched, else the line's candidates
+    std::string FileName;   // as listed, the system's bytes
+    std::int64_t Size = -1; // unknown
+    std::string Algorithm;  // the one that matched, else the line's candidates
     TRowState State = TRowState::Waiting;
     int Percent = 0;      // Checking
     std::string Reason;   // Unreadable: the system's words
@@ -115,7 +114,7 @@ private:
     void LinesChecked(std::vector<TCheckedLine> lines) override;
     void LineMisformatted(std::size_t lineNumber) override;
     void Waiting() override {}
-    void LinesQueued(std::vector<TCheckedLine> lines) override;
+    void LinesQueued(std::span<TCheckedLine> lines) override;
 
     TReadProgress FReads;
     std::mutex FMutex;

@@ -60,7 +60,7 @@ struct TRecordingListener final : ICheckListener {
     void Waiting() override {
         if (StopWhenWaiting != nullptr) StopWhenWaiting->request_stop();
     }
-    void LinesQueued(std::vector<TCheckedLine> lines) override { Queued += lines.size(); }
+    void LinesQueued(std::span<TCheckedLine> lines) override { Queued += lines.size(); }
 
     const TCheckedLine* LineNumbered(std::size_t number) const {
         for (const TCheckedLine& line : Lines)

@@ -183,7 +183,6 @@ TEST_F(CheckRowsTest, RowsShowNamesReadablyAndCarryBothChecksums) {
     ASSERT_EQ(rows.Rows().size(), 2u);
     const TCheckRow& odd = rows.Rows()[0];
     EXPECT_EQ(odd.FileName, "caf\xE9");
-    EXPECT_EQ(odd.DisplayName, "caf?");
     EXPECT_EQ(odd.Size, 3);
     EXPECT_EQ(odd.Algorithm, "SHA256");
     EXPECT_EQ(ComputedChecksum(odd), odd.Expected); // verified: kept once
@@ -193,6 +192,7 @@ TEST_F(CheckRowsTest, RowsShowNamesReadablyAndCarryBothChecksums) {
     EXPECT_NE(rows.Verdict().Text.find("b is not listed in SHA256SUMS."), std::string::npos);
     const std::string report = rows.ReportText();
     EXPECT_NE(report.find("computed A52D159F"), std::string::npos) << report;
+    EXPECT_NE(report.find("\tcaf?\t"), std::string::npos) << report; // readable
     EXPECT_NE(report.find("1 verified · 1 mismatch"), std::string::npos) << report;
 }
 
