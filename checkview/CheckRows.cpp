@@ -60,6 +60,27 @@ std::string StateText(const TCheckRow& row) {
     return {};
 }
 
+std::pair<std::size_t, std::size_t> TCheckRowList::Locate(std::size_t index) const {
+    const auto batch = static_cast<std::size_t>(std::ranges::upper_bound(FEnds, index) - FEnds.begin());
+    return {batch, index - (batch == 0 ? 0 : FEnds[batch - 1])};
+}
+
+const TCheckRow& TCheckRowList::operator[](std::size_t index) const {
+    const auto [batch, place] = Locate(index);
+    return FBatches[batch][place];
+}
+
+TCheckRow& TCheckRowList::operator[](std::size_t index) {
+    const auto [batch, place] = Locate(index);
+    return FBatches[batch][place];
+}
+
+void TCheckRowList::Append(std::vector<TCheckRow> batch) {
+    if (batch.empty()) return;
+    FEnds.push_back(size() + batch.size());
+    FBatches.push_back(std::move(batch));
+}
+
 TCheckRows::TCheckRows(std::string sumFile, std::string markedFile)
     : FSumFile(std::move(sumFile)), FFolder(FolderOfNames(FSumFile)),
       FMarkedFile(markedFile.empty()
@@ -114,25 +135,29 @@ void TCheckRows::Apply(TCheckNews& news, const std::vector<TReadProgress::TRead>
     }
     FTally.Misformatted += news.Misformatted;
     for (std::vector<TCheckRow>& batch : news.Queued) {
-        for (TCheckRow& queued : batch) {
-            // Lines are queued in their order; a second run queues them again.
-            const bool added = FRows.empty() || FRows.back().LineNumber < queued.LineNumber;
-            const std::size_t index = added ? FRows.size() : IndexOf(queued.LineNumber);
-            if (added) {
-                queued.Marked = !FMarkedFile.empty() &&
-                                (FFolder / queued.FileName).lexically_normal() == FMarkedFile;
-                FRows.push_back(std::move(queued));
-            } else {
-                TCheckRow& row = FRows[index];
-                Count(row, -1);
-                changed(index);
-                row.Size = queued.Size;
-                row.Algorithm = std::move(queued.Algorithm);
-                row.State = TRowState::Waiting;
-            }
-            Count(FRows[index], +1);
+        // Lines are queued in their order; a second run queues again lines
+        // that have rows, and may reach lines a cancelled first run did not.
+        auto fresh = batch.begin();
+        for (; fresh != batch.end() && !FRows.empty() && fresh->LineNumber <= FRows.back().LineNumber;
+             ++fresh) {
+            const std::size_t index = IndexOf(fresh->LineNumber);
+            if (index == FRows.size()) continue;
+            TCheckRow& row = FRows[index];
+            Count(row, -1);
+            changed(index);
+            row.Size = fresh->Size;
+            row.Algorithm = std::move(fresh->Algorithm);
+            row.State = TRowState::Waiting;
+            Count(row, +1);
             FFirstOpen = std::min(FFirstOpen, index);
         }
+        batch.erase(batch.begin(), fresh);
+        for (TCheckRow& row : batch) {
+            row.Marked = !FMarkedFile.empty() &&
+                         (FFolder / row.FileName).lexically_normal() == FMarkedFile;
+            Count(row, +1);
+        }
+        FRows.Append(std::move(batch));
     }
     for (std::vector<TRowOutcome>& batch : news.Checked) {
         for (TRowOutcome& outcome : batch) {

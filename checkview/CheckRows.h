@@ -6,10 +6,12 @@
 #include "CheckRun.h"
 
 #include <chrono>
+#include <compare>
 #include <cstddef>
-#include <deque>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 // "verified", "verified (weak algorithm)", "checking 42%", "unreadable: Permission denied", ...
@@ -32,6 +34,65 @@ struct TVerdict {
     std::string Text;
 };
 
+// The rows in line order, kept in the batches the check's thread made them
+// in: a batch is taken over whole, so that the window's thread copies no row
+// and touches no new memory for it, and growing moves no row.
+class TCheckRowList {
+public:
+    class TIterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = TCheckRow;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TCheckRow*;
+        using reference = const TCheckRow&;
+
+        TIterator() = default;
+        TIterator(const TCheckRowList* rows, std::size_t index) : FRows(rows), FIndex(index) {}
+        reference operator*() const { return (*FRows)[FIndex]; }
+        pointer operator->() const { return &**this; }
+        reference operator[](difference_type n) const { return *(*this + n); }
+        TIterator& operator++() { return *this += 1; }
+        TIterator operator++(int) { return std::exchange(*this, *this + 1); }
+        TIterator& operator--() { return *this -= 1; }
+        TIterator operator--(int) { return std::exchange(*this, *this - 1); }
+        TIterator& operator+=(difference_type n) {
+            FIndex = static_cast<std::size_t>(static_cast<difference_type>(FIndex) + n);
+            return *this;
+        }
+        TIterator& operator-=(difference_type n) { return *this += -n; }
+        TIterator operator+(difference_type n) const { return TIterator(*this) += n; }
+        friend TIterator operator+(difference_type n, const TIterator& at) { return at + n; }
+        TIterator operator-(difference_type n) const { return TIterator(*this) -= n; }
+        difference_type operator-(const TIterator& other) const {
+            return static_cast<difference_type>(FIndex) - static_cast<difference_type>(other.FIndex);
+        }
+        bool operator==(const TIterator& other) const { return FIndex == other.FIndex; }
+        auto operator<=>(const TIterator& other) const { return FIndex <=> other.FIndex; }
+
+    private:
+        const TCheckRowList* FRows = nullptr;
+        std::size_t FIndex = 0;
+    };
+
+    std::size_t size() const { return FEnds.empty() ? 0 : FEnds.back(); }
+    bool empty() const { return FEnds.empty(); }
+    const TCheckRow& operator[](std::size_t index) const;
+    TCheckRow& operator[](std::size_t index);
+    const TCheckRow& back() const { return FBatches.back().back(); }
+    TIterator begin() const { return {this, 0}; }
+    TIterator end() const { return {this, size()}; }
+    // Adds the rows of batch, whose lines follow the last row's.
+    void Append(std::vector<TCheckRow> batch);
+
+private:
+    // The batch of the row at index, and its place in it.
+    std::pair<std::size_t, std::size_t> Locate(std::size_t index) const;
+
+    std::vector<std::vector<TCheckRow>> FBatches;
+    std::vector<std::size_t> FEnds; // the index past each batch's last row
+};
+
 class TCheckRows {
 public:
     // The rows of the check of sumFile; the row of markedFile (a path, may be
@@ -49,7 +110,7 @@ public:
     // What changed since the last call, for a window to show.
     TChange TakeChange();
 
-    const std::deque<TCheckRow>& Rows() const { return FRows; }
+    const TCheckRowList& Rows() const { return FRows; }
     const TCheckTally& Tally() const { return FTally; }
     // How far the check has come, in lines of the checksum file: those
     // before the first row still waiting or being read.
@@ -73,7 +134,7 @@ private:
     std::string FSumFile;
     std::filesystem::path FFolder; // of the checksum file, where its names are taken
     std::string FMarkedFile;
-    std::deque<TCheckRow> FRows; // in line order; a deque, so that growing moves no row
+    TCheckRowList FRows;
     // Every row before it has its outcome. The rows from it on that wait are
     // few: the check queues lines only a few jobs ahead of its reads.
     std::size_t FFirstOpen = 0;

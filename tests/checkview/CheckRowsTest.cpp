@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -226,6 +227,32 @@ TEST_F(CheckRowsTest, ProgressIsCountedInLinesOfTheChecksumFile) {
     TCheckRun run(sumFile, ViewCheckSettings(sumFile, TElsewhere::Refuse));
     FollowToEnd(run, rows, std::chrono::milliseconds(5));
     EXPECT_EQ(rows.LinesDone(), 4u);
+}
+
+TEST(CheckRowListTest, RowsAreFoundAcrossTheBatchesTheyCameIn) {
+    auto batch = [](std::initializer_list<std::size_t> lineNumbers) {
+        std::vector<TCheckRow> rows;
+        for (const std::size_t lineNumber : lineNumbers)
+            rows.emplace_back().LineNumber = lineNumber;
+        return rows;
+    };
+    TCheckRowList rows;
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(rows.begin(), rows.end());
+    rows.Append(batch({2, 3}));
+    rows.Append(batch({}));
+    rows.Append(batch({5}));
+    rows.Append(batch({7, 8, 9}));
+    ASSERT_EQ(rows.size(), 6u);
+    std::vector<std::size_t> inOrder;
+    for (const TCheckRow& row : rows)
+        inOrder.push_back(row.LineNumber);
+    EXPECT_EQ(inOrder, (std::vector<std::size_t>{2, 3, 5, 7, 8, 9}));
+    EXPECT_EQ(rows[2].LineNumber, 5u);
+    EXPECT_EQ(rows[3].LineNumber, 7u);
+    EXPECT_EQ(rows.back().LineNumber, 9u);
+    const auto found = std::ranges::lower_bound(rows, 8u, {}, &TCheckRow::LineNumber);
+    EXPECT_EQ(found - rows.begin(), 4);
 }
 
 TEST_F(CheckRowsTest, TheMainWindowOffersTheChecksumFileItIsOrThatLiesBesideIt) {
