@@ -6,8 +6,7 @@ void TReadProgress::TEntry::ReportProgress(std::int64_t, std::int64_t end, std::
     Position.store(position, std::memory_order_relaxed);
 }
 
-TReadProgress::TTicket::TTicket(TReadProgress& reads, std::string name,
-                                const std::stop_token* stop)
+TReadProgress::TTicket::TTicket(TReadProgress& reads, std::string name, const std::stop_token* stop)
     : FReads(reads) {
     std::lock_guard lock(FReads.FMutex);
     FEntry = FReads.FEntries.emplace(FReads.FEntries.end());

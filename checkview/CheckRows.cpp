@@ -61,7 +61,8 @@ std::string StateText(const TCheckRow& row) {
 }
 
 std::pair<std::size_t, std::size_t> TCheckRowList::Locate(std::size_t index) const {
-    const auto batch = static_cast<std::size_t>(std::ranges::upper_bound(FEnds, index) - FEnds.begin());
+    const auto batch =
+        static_cast<std::size_t>(std::ranges::upper_bound(FEnds, index) - FEnds.begin());
     return {batch, index - (batch == 0 ? 0 : FEnds[batch - 1])};
 }
 
@@ -137,24 +138,25 @@ void TCheckRows::Apply(TCheckNews& news, const std::vector<TReadProgress::TRead>
     for (std::vector<TCheckRow>& batch : news.Queued) {
         // Lines are queued in their order; a second run queues again lines
         // that have rows, and may reach lines a cancelled first run did not.
-        auto fresh = batch.begin();
-        for (; fresh != batch.end() && !FRows.empty() && fresh->LineNumber <= FRows.back().LineNumber;
-             ++fresh) {
-            const std::size_t index = IndexOf(fresh->LineNumber);
+        const auto fresh = std::ranges::find_if(batch, [this](const TCheckRow& row) {
+            return FRows.empty() || row.LineNumber > FRows.back().LineNumber;
+        });
+        for (auto again = batch.begin(); again != fresh; ++again) {
+            const std::size_t index = IndexOf(again->LineNumber);
             if (index == FRows.size()) continue;
             TCheckRow& row = FRows[index];
             Count(row, -1);
             changed(index);
-            row.Size = fresh->Size;
-            row.Algorithm = std::move(fresh->Algorithm);
+            row.Size = again->Size;
+            row.Algorithm = std::move(again->Algorithm);
             row.State = TRowState::Waiting;
             Count(row, +1);
             FFirstOpen = std::min(FFirstOpen, index);
         }
         batch.erase(batch.begin(), fresh);
         for (TCheckRow& row : batch) {
-            row.Marked = !FMarkedFile.empty() &&
-                         (FFolder / row.FileName).lexically_normal() == FMarkedFile;
+            row.Marked =
+                !FMarkedFile.empty() && (FFolder / row.FileName).lexically_normal() == FMarkedFile;
             Count(row, +1);
         }
         FRows.Append(std::move(batch));
@@ -170,8 +172,7 @@ void TCheckRows::Apply(TCheckNews& news, const std::vector<TReadProgress::TRead>
             row.Computed = std::move(outcome.Computed);
             row.Reason = std::move(outcome.Reason);
             Count(row, +1);
-            if (IsVerified(row.State) || row.State == TRowState::Mismatch)
-                row.Percent = 100;
+            if (IsVerified(row.State) || row.State == TRowState::Mismatch) row.Percent = 100;
             changed(index);
         }
     }
@@ -284,8 +285,8 @@ std::string TCheckRows::ReportText() const {
     std::string text = "Check of " + TerminalSafeName(FSumFile) + "\n";
     if (!FSignatureText.empty()) text += FSignatureText + "\n";
     for (const TCheckRow& row : FRows) {
-        text += std::to_string(row.LineNumber) + "\t" + TerminalSafeName(row.FileName) + "\t" + row.Algorithm +
-                "\t" + StateText(row) + "\n\texpected " + row.Expected + "\n";
+        text += std::to_string(row.LineNumber) + "\t" + TerminalSafeName(row.FileName) + "\t" +
+                row.Algorithm + "\t" + StateText(row) + "\n\texpected " + row.Expected + "\n";
         if (const std::string& computed = ComputedChecksum(row); !computed.empty())
             text += "\tcomputed " + computed + "\n";
     }

@@ -65,7 +65,8 @@ public:
         friend TIterator operator+(difference_type n, const TIterator& at) { return at + n; }
         TIterator operator-(difference_type n) const { return TIterator(*this) -= n; }
         difference_type operator-(const TIterator& other) const {
-            return static_cast<difference_type>(FIndex) - static_cast<difference_type>(other.FIndex);
+            return static_cast<difference_type>(FIndex) -
+                   static_cast<difference_type>(other.FIndex);
         }
         bool operator==(const TIterator& other) const { return FIndex == other.FIndex; }
         auto operator<=>(const TIterator& other) const { return FIndex <=> other.FIndex; }

@@ -55,8 +55,8 @@ TCheckRow QueuedRow(TCheckedLine&& line) {
 }
 
 TRowOutcome OutcomeOf(TCheckedLine&& line) {
-    TRowOutcome outcome{line.LineNumber, StateOf(line), AlgorithmText(line), {},
-                        std::move(line.Error)};
+    TRowOutcome outcome{
+        line.LineNumber, StateOf(line), AlgorithmText(line), {}, std::move(line.Error)};
     if (outcome.State == TRowState::Mismatch) outcome.Computed = std::move(line.Computed);
     return outcome;
 }
