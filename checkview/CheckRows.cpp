@@ -60,6 +60,8 @@ std::string StateText(const TCheckRow& row) {
     return {};
 }
 
+static_assert(std::random_access_iterator<TCheckRowList::TIterator>);
+
 std::pair<std::size_t, std::size_t> TCheckRowList::Locate(std::size_t index) const {
     const auto batch =
         static_cast<std::size_t>(std::ranges::upper_bound(FEnds, index) - FEnds.begin());
