@@ -115,10 +115,7 @@ QVariant TCheckRowModel::data(const QModelIndex& index, int role) const {
         }
         break;
     case Qt::ToolTipRole:
-        return Text("expected " + row.Expected +
-                    (ComputedChecksum(row).empty() ? std::string()
-                                                   : "\ncomputed " + ComputedChecksum(row)) +
-                    (row.Marked ? "\nthe file of the main window" : ""));
+        return Text(ChecksumsText(row) + (row.Marked ? "\nthe file of the main window" : ""));
     }
     return {};
 }
@@ -312,10 +309,7 @@ void TChecksumFileView::CopyChecksums() {
     if (selected.isEmpty()) return;
     const TCheckRow& row =
         FRows.Rows()[static_cast<std::size_t>(FFilter->mapToSource(selected.front()).row())];
-    QString text = QStringLiteral("expected %1").arg(Text(row.Expected));
-    if (const std::string& computed = ComputedChecksum(row); !computed.empty())
-        text += QStringLiteral("\ncomputed %1").arg(Text(computed));
-    QGuiApplication::clipboard()->setText(text);
+    QGuiApplication::clipboard()->setText(Text(ChecksumsText(row)));
 }
 
 void TChecksumFileView::CopyReport() {

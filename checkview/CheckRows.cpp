@@ -60,6 +60,13 @@ std::string StateText(const TCheckRow& row) {
     return {};
 }
 
+std::string ChecksumsText(const TCheckRow& row) {
+    std::string text = "expected " + row.Expected;
+    if (const std::string& computed = ComputedChecksum(row); !computed.empty())
+        text += "\ncomputed " + computed;
+    return text;
+}
+
 static_assert(std::random_access_iterator<TCheckRowList::TIterator>);
 
 std::pair<std::size_t, std::size_t> TCheckRowList::Locate(std::size_t index) const {

@@ -16,6 +16,8 @@
 
 // "verified", "verified (weak algorithm)", "checking 42%", "unreadable: Permission denied", ...
 std::string StateText(const TCheckRow& row);
+// "expected …", and "\ncomputed …" when a checksum was computed.
+std::string ChecksumsText(const TCheckRow& row);
 
 struct TCheckTally {
     int Verified = 0; // the weak ones too
