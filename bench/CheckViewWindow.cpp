@@ -1,17 +1,36 @@
-// Checks a checksum file in the checksum-file view itself, its window shown
-// (offscreen when there is no display), and prints the wall time from the
-// view's start to its end, the start-up of the program's windows left out, so that
-// bench/checkview.sh can set the whole view beside `vornsum -c`:
+// Checks a checksum file in the checksum-file view as a user opens it: the
+// main window has the checksum file chosen and hashed, and its link "… lists
+// N files: check them" is followed. Prints the wall time from the link to the
+// view's verdict, so that bench/checkview.sh can set the view beside
+// `vornsum -c`:
 //   vorn_checkview_window SUMFILE
-// prints the seconds and the verdict; exits 0 when the check passed.
+// prints the seconds and the verdict; exits 0 when the check passed. The
+// window shows offscreen when there is no display.
 #include "ChecksumFileView.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
+
+namespace {
+
+// Runs the event loop until done() holds, looking between events: a
+// millisecond is finer than the times measured and wakes too seldom to cost any.
+template <class TDone> void RunUntil(TDone done) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done()) QApplication::exit();
+    });
+    poll.start(1);
+    QApplication::exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -19,24 +38,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    // The window system and the fonts are made ready first, as the main
-    // window has made them when its link opens the view.
-    QLabel before(QStringLiteral("Vorn Checksum Verifier")); // its text loads the fonts
-    before.show();
-    QApplication::processEvents();
-    before.hide();
+    TForm1 form;
+    form.Start({argv[0], argv[1]});
+    auto* link = form.findChild<QLabel*>(QStringLiteral("CheckLink"));
+    const auto* computed = form.findChild<QLineEdit*>(QStringLiteral("Edit2"));
+    RunUntil([&] { return link->isVisible() && !computed->text().isEmpty(); });
+
     const auto start = std::chrono::steady_clock::now();
-    TChecksumFileView view(argv[1], "");
-    view.show();
-    // Looks for the end between the view's events; a millisecond is finer
-    // than the times measured and wakes too seldom to cost any.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!view.Running()) QApplication::quit();
-    });
-    poll.start(1);
-    QApplication::exec();
+    emit link->linkActivated(QStringLiteral("check"));
+    const auto* view = form.findChild<TChecksumFileView*>();
+    RunUntil([&] { return !view->Running(); });
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    std::printf("%.3f\n%s\n", elapsed.count(), view.Rows().Verdict().Text.c_str());
-    return view.Rows().Verdict().Passed ? 0 : 1;
+    std::printf("%.3f\n%s\n", elapsed.count(), view->Rows().Verdict().Text.c_str());
+    return view->Rows().Verdict().Passed ? 0 : 1;
 }

@@ -4,10 +4,11 @@
 #  (a) 1,000 files of 1 MiB;
 #  (b) 10,000 files of 1 KiB.
 # The view is timed twice: its check without the window (vorn_checkview: its
-# settings, worker and rows), and in its own window (vorn_checkview_window,
-# offscreen, from the view's start to its verdict; the start-up of the
-# program's windows is left out, as when the main window's link opens it). The commands take turns, round after round, and
-# each keeps its best time: the machine may be shared, and its load drifts.
+# settings, worker and rows), and in its window as a user opens it
+# (vorn_checkview_window, offscreen: from the main window's link, the checksum
+# file chosen and hashed there, to the view's verdict). The commands take
+# turns, round after round, and each keeps its best time: the machine may be
+# shared, and its load drifts.
 # Usage: bench/checkview.sh BUILD_DIR [ROUNDS]   (a build with -DVORN_BENCH=ON)
 set -euo pipefail
 build=${1:?usage: bench/checkview.sh BUILD_DIR [ROUNDS]}
@@ -58,7 +59,7 @@ for round in range(int(rounds) + 1):
         elapsed = time.perf_counter() - start
         if done.returncode != 0:
             sys.exit(f"{name} failed: {done.stdout}{done.stderr}")
-        if name == "window":  # its own measure, from the view's start
+        if name == "window":  # its own measure, from the link
             elapsed = float(done.stdout.split()[0])
         if round > 0:  # the first round warms up
             best[name] = min(best.get(name, elapsed), elapsed)
