@@ -91,18 +91,22 @@ void TCheckRowList::Append(std::vector<TCheckRow> batch) {
     FBatches.push_back(std::move(batch));
 }
 
+std::size_t TCheckRowList::Find(std::size_t lineNumber) const {
+    // The batch that ends at or after the line, then the row in it.
+    const auto batch = std::ranges::partition_point(
+        FBatches, [lineNumber](const auto& rows) { return rows.back().LineNumber < lineNumber; });
+    if (batch == FBatches.end()) return size();
+    const auto row = std::ranges::lower_bound(*batch, lineNumber, {}, &TCheckRow::LineNumber);
+    if (row->LineNumber != lineNumber) return size();
+    const auto first = static_cast<std::size_t>(batch - FBatches.begin());
+    return (first == 0 ? 0 : FEnds[first - 1]) + static_cast<std::size_t>(row - batch->begin());
+}
+
 TCheckRows::TCheckRows(std::string sumFile, std::string markedFile)
     : FSumFile(std::move(sumFile)), FFolder(FolderOfNames(FSumFile)),
       FMarkedFile(markedFile.empty()
                       ? std::string()
                       : std::filesystem::path(markedFile).lexically_normal().string()) {}
-
-std::size_t TCheckRows::IndexOf(std::size_t lineNumber) const {
-    const auto at = std::ranges::lower_bound(FRows, lineNumber, {}, &TCheckRow::LineNumber);
-    return at != FRows.end() && at->LineNumber == lineNumber
-               ? static_cast<std::size_t>(at - FRows.begin())
-               : FRows.size();
-}
 
 void TCheckRows::Count(const TCheckRow& row, int step) {
     switch (row.State) {
@@ -151,7 +155,7 @@ void TCheckRows::Apply(TCheckNews& news, const std::vector<TReadProgress::TRead>
             return FRows.empty() || row.LineNumber > FRows.back().LineNumber;
         });
         for (auto again = batch.begin(); again != fresh; ++again) {
-            const std::size_t index = IndexOf(again->LineNumber);
+            const std::size_t index = FRows.Find(again->LineNumber);
             if (index == FRows.size()) continue;
             TCheckRow& row = FRows[index];
             Count(row, -1);
@@ -172,7 +176,7 @@ void TCheckRows::Apply(TCheckNews& news, const std::vector<TReadProgress::TRead>
     }
     for (std::vector<TRowOutcome>& batch : news.Checked) {
         for (TRowOutcome& outcome : batch) {
-            const std::size_t index = IndexOf(outcome.LineNumber);
+            const std::size_t index = FRows.Find(outcome.LineNumber);
             if (index == FRows.size()) continue; // queued always before
             TCheckRow& row = FRows[index];
             Count(row, -1);
@@ -188,8 +192,9 @@ void TCheckRows::Apply(TCheckNews& news, const std::vector<TReadProgress::TRead>
     auto open = [](const TCheckRow& row) {
         return row.State == TRowState::Waiting || row.State == TRowState::Checking;
     };
-    while (FFirstOpen < FRows.size() && !open(FRows[FFirstOpen]))
-        ++FFirstOpen;
+    const auto firstOpen =
+        std::find_if(FRows.begin() + static_cast<std::ptrdiff_t>(FFirstOpen), FRows.end(), open);
+    FFirstOpen = static_cast<std::size_t>(firstOpen - FRows.begin());
     // A cancelled check leaves rows that will not be read.
     if (news.Summary) {
         FSummary = news.Summary;
@@ -200,12 +205,13 @@ void TCheckRows::Apply(TCheckNews& news, const std::vector<TReadProgress::TRead>
     std::unordered_map<std::string_view, const TReadProgress::TRead*> reading;
     for (const TReadProgress::TRead& read : reads)
         reading.emplace(read.Name, &read);
-    for (std::size_t index = FFirstOpen; index < FRows.size() && !reading.empty(); ++index) {
-        TCheckRow& row = FRows[index];
-        if (!open(row)) continue;
-        const auto found = reading.find(row.FileName);
+    for (auto at = firstOpen; at != FRows.end() && !reading.empty(); ++at) {
+        if (!open(*at)) continue;
+        const auto found = reading.find(at->FileName);
         if (found == reading.end()) continue;
         const TReadProgress::TRead& read = *found->second;
+        const auto index = static_cast<std::size_t>(at - FRows.begin());
+        TCheckRow& row = FRows[index];
         row.State = TRowState::Checking;
         if (read.Size > 0) {
             row.Size = read.Size;

@@ -50,16 +50,24 @@ public:
         using reference = const TCheckRow&;
 
         TIterator() = default;
-        TIterator(const TCheckRowList* rows, std::size_t index) : FRows(rows), FIndex(index) {}
-        reference operator*() const { return (*FRows)[FIndex]; }
+        TIterator(const TCheckRowList* rows, std::size_t index)
+            : FRows(rows), FIndex(index), FAt(rows->Locate(index)) {}
+        reference operator*() const { return FRows->FBatches[FAt.first][FAt.second]; }
         pointer operator->() const { return &**this; }
         reference operator[](difference_type n) const { return *(*this + n); }
-        TIterator& operator++() { return *this += 1; }
-        TIterator operator++(int) { return std::exchange(*this, *this + 1); }
+        // A step forward stays in the batch or moves to the next one; a loop
+        // over the rows looks up no batch.
+        TIterator& operator++() {
+            ++FIndex;
+            if (++FAt.second == FRows->FBatches[FAt.first].size()) FAt = {FAt.first + 1, 0};
+            return *this;
+        }
+        TIterator operator++(int) { return std::exchange(*this, std::next(*this)); }
         TIterator& operator--() { return *this -= 1; }
         TIterator operator--(int) { return std::exchange(*this, *this - 1); }
         TIterator& operator+=(difference_type n) {
             FIndex = static_cast<std::size_t>(static_cast<difference_type>(FIndex) + n);
+            FAt = FRows->Locate(FIndex);
             return *this;
         }
         TIterator& operator-=(difference_type n) { return *this += -n; }
@@ -76,6 +84,7 @@ public:
     private:
         const TCheckRowList* FRows = nullptr;
         std::size_t FIndex = 0;
+        std::pair<std::size_t, std::size_t> FAt; // its batch, and its place there
     };
 
     std::size_t size() const { return FEnds.empty() ? 0 : FEnds.back(); }
@@ -87,6 +96,8 @@ public:
     TIterator end() const { return {this, size()}; }
     // Adds the rows of batch, whose lines follow the last row's.
     void Append(std::vector<TCheckRow> batch);
+    // The index of the row of lineNumber; size() when there is none.
+    std::size_t Find(std::size_t lineNumber) const;
 
 private:
     // The batch of the row at index, and its place in it.
@@ -130,8 +141,6 @@ public:
     std::string ReportText() const;
 
 private:
-    // The index of the row of lineNumber; the number of rows when there is none.
-    std::size_t IndexOf(std::size_t lineNumber) const;
     void Count(const TCheckRow& row, int step);
 
     std::string FSumFile;

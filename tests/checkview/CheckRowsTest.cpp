@@ -253,6 +253,12 @@ TEST(CheckRowListTest, RowsAreFoundAcrossTheBatchesTheyCameIn) {
     EXPECT_EQ(rows.back().LineNumber, 9u);
     const auto found = std::ranges::lower_bound(rows, 8u, {}, &TCheckRow::LineNumber);
     EXPECT_EQ(found - rows.begin(), 4);
+    EXPECT_EQ((--rows.end())->LineNumber, 9u);
+    EXPECT_EQ((rows.begin() + 3)->LineNumber, 7u);
+    for (std::size_t index = 0; index < rows.size(); ++index)
+        EXPECT_EQ(rows.Find(rows[index].LineNumber), index);
+    for (const std::size_t unlisted : {1u, 4u, 6u, 10u})
+        EXPECT_EQ(rows.Find(unlisted), rows.size()) << unlisted;
 }
 
 TEST_F(CheckRowsTest, TheMainWindowOffersTheChecksumFileItIsOrThatLiesBesideIt) {
