@@ -264,6 +264,8 @@ private:
     void Submit(std::function<TJobResult()> job);
     void SubmitResult(TJobResult result);
     void HandOverQueued();
+    // Queues the lines of the group about to be checked, in the room of lines handed over before.
+    void QueueGroup();
     // Hands the lines gathered so far to the jobs.
     void FlushGroup();
     void FlushLaneRun();
@@ -299,8 +301,10 @@ private:
     // Files in a row checked under one algorithm with lanes share the lanes of a job.
     std::vector<TCheckGroup> FLaneRun;
     const TLaneAlgorithm* FLaneRunAlgorithm = nullptr;
-    // Lines queued and not yet handed to the listener.
+    // Lines queued and not yet handed to the listener: the first
+    // FQueuedCount. All keep their room for the next batch's lines.
     std::vector<TCheckedLine> FQueued;
+    std::size_t FQueuedCount = 0;
 
     TChunkBuffer FChunk;
     bool FEnded = false;
@@ -334,9 +338,25 @@ TChecksumCheck::TRun::TRun(TChecksumCheck& check, const std::string& sumFile, in
 }
 
 void TChecksumCheck::TRun::HandOverQueued() {
-    if (FQueued.empty()) return;
-    FCheck.FListener.LinesQueued(FQueued);
-    FQueued.clear();
+    if (FQueuedCount == 0) return;
+    FCheck.FListener.LinesQueued(std::span(FQueued).first(FQueuedCount));
+    FQueuedCount = 0;
+}
+
+void TChecksumCheck::TRun::QueueGroup() {
+    for (const TCheckItem& item : FGroup.Items) {
+        if (FQueuedCount == FQueued.size()) FQueued.emplace_back();
+        TCheckedLine& line = FQueued[FQueuedCount++];
+        line.LineNumber = item.LineNumber;
+        line.FileName = FGroup.FileName;
+        line.Size = FGroup.Size;
+        line.Hex = item.Hex;
+        line.Candidates = item.Candidates;
+        line.Guessed = item.Guessed;
+        line.Match = nullptr;
+        line.Computed.clear();
+        line.Error.clear();
+    }
 }
 
 void TChecksumCheck::TRun::Submit(std::function<TJobResult()> job) {
@@ -372,9 +392,7 @@ void TChecksumCheck::TRun::FlushGroup() {
         return;
     }
     FGroup.Size = input.Size;
-    if (FSettings.ReportQueuedLines)
-        for (const TCheckItem& item : FGroup.Items)
-            FQueued.push_back(LineOf(FGroup, TCheckItem(item), {}));
+    if (FSettings.ReportQueuedLines) QueueGroup();
     // A file that is not to be read, or a missing file to be ignored, needs
     // no read, and leaves a run of lanes whole.
     const std::optional<TLineOutcome> unread =

@@ -44,7 +44,9 @@ struct TRecordingListener final : ICheckListener {
     std::vector<TCheckedLine> Lines;
     std::vector<std::size_t> Misformatted;
     int SignatureReports = 0;
-    std::size_t Queued = 0;
+    // Taken from the check as a view takes them, so that the room it keeps
+    // for the next batch holds nothing of these.
+    std::vector<TCheckedLine> Queued;
     // Requested when the check first waits for a read.
     std::stop_source* StopWhenWaiting = nullptr;
 
@@ -60,7 +62,10 @@ struct TRecordingListener final : ICheckListener {
     void Waiting() override {
         if (StopWhenWaiting != nullptr) StopWhenWaiting->request_stop();
     }
-    void LinesQueued(std::span<TCheckedLine> lines) override { Queued += lines.size(); }
+    void LinesQueued(std::span<TCheckedLine> lines) override {
+        for (TCheckedLine& line : lines)
+            Queued.push_back(std::move(line));
+    }
 
     const TCheckedLine* LineNumbered(std::size_t number) const {
         for (const TCheckedLine& line : Lines)
@@ -134,6 +139,16 @@ TEST_F(ChecksumCheckTest, EveryLineGetsItsOutcomeAndTheSummaryCountsThem) {
         EXPECT_EQ(FListener.LineNumbered(9)->Error, "Is a directory");
         EXPECT_EQ(FListener.Misformatted, std::vector<std::size_t>{8});
         EXPECT_EQ(FListener.SignatureReports, 1);
+        // Each line was queued first, as it is listed.
+        ASSERT_EQ(FListener.Queued.size(), FListener.Lines.size());
+        for (const TCheckedLine& queued : FListener.Queued) {
+            const TCheckedLine* line = FListener.LineNumbered(queued.LineNumber);
+            ASSERT_NE(line, nullptr) << queued.LineNumber;
+            EXPECT_EQ(queued.FileName, line->FileName);
+            EXPECT_EQ(queued.Hex, line->Hex);
+            EXPECT_EQ(queued.Candidates, line->Candidates);
+            EXPECT_TRUE(queued.Computed.empty() && queued.Error.empty());
+        }
 
         EXPECT_EQ(summary.Verified, 5);
         EXPECT_EQ(summary.Mismatched, 1);
@@ -235,7 +250,7 @@ TEST_F(ChecksumCheckTest, NamesInTheFolderAndNothingReadOutsideItOrBlocking) {
                 EXPECT_TRUE(SameHex(line->Computed, Sha256OfAbc));
             }
         }
-        EXPECT_EQ(FListener.Queued, FListener.Lines.size());
+        EXPECT_EQ(FListener.Queued.size(), FListener.Lines.size());
         EXPECT_EQ(summary.Elsewhere, elsewhere == TElsewhere::Refuse ? 6 : 0);
         EXPECT_EQ(summary.NotRegular, elsewhere == TElsewhere::Refuse ? 2 : 0);
     }
