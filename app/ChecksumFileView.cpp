@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -33,15 +34,18 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+const QColor PassColour(0x1b, 0x7f, 0x2a);
+const QColor FailColour(0xc0, 0x10, 0x10);
+
 QColor StateColour(TRowState state) {
     switch (state) {
     case TRowState::Verified:
-        return QColor(0x1b, 0x7f, 0x2a);
+        return PassColour;
     case TRowState::VerifiedWeak:
         return QColor(0x9a, 0x66, 0x00);
     case TRowState::Mismatch:
     case TRowState::Unreadable:
-        return QColor(0xc0, 0x10, 0x10);
+        return FailColour;
     default:
         return {};
     }
@@ -291,12 +295,22 @@ void TChecksumFileView::ShowTally() {
     const TCheckTally& tally = FRows.Tally();
     const int done = static_cast<int>(FRows.LinesDone());
     FProgress->setRange(0, std::max({FLines, done, 1}));
+    // A progress bar repaints itself, and the window, at once when its value
+    // changes; with updates off it is repainted with the rest at the next paint.
+    FProgress->setUpdatesEnabled(false);
     FProgress->setValue(Running() ? done : FProgress->maximum());
+    FProgress->setUpdatesEnabled(true);
     const TVerdict verdict = FRows.Verdict();
     FVerdict->setText(Text(verdict.Text));
-    FVerdict->setStyleSheet(!verdict.Final   ? QString()
-                            : verdict.Passed ? QStringLiteral("color: #1b7f2a; font-weight: bold")
-                                             : QStringLiteral("color: #c01010; font-weight: bold"));
+    // A final verdict in bold, green or red: a palette and a font, not a
+    // style sheet, whose first use holds the verdict back half a millisecond.
+    QPalette palette;
+    if (verdict.Final)
+        palette.setColor(QPalette::WindowText, verdict.Passed ? PassColour : FailColour);
+    FVerdict->setPalette(palette);
+    QFont font = FVerdict->font();
+    font.setBold(verdict.Final);
+    FVerdict->setFont(font);
     FCheckElsewhere->setVisible(!Running() && FRows.AnyElsewhere());
     FCheckElsewhere->setText(QStringLiteral("Check %1 outside the folder…")
                                  .arg(tally.Elsewhere == 1

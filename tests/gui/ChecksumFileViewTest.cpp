@@ -79,7 +79,10 @@ void ChecksumFileViewTest::tableSummaryFilterSortAndCopies() {
     QCOMPARE(Child<QLabel>(view, "Summary")->text(),
              QStringLiteral("2 verified · 1 mismatch · 1 not here · 0 unreadable · 1 improperly "
                             "formatted line"));
-    QVERIFY(Child<QLabel>(view, "Verdict")->text().startsWith(QStringLiteral("FAILED")));
+    auto* verdict = Child<QLabel>(view, "Verdict");
+    QVERIFY(verdict->text().startsWith(QStringLiteral("FAILED")));
+    QVERIFY(verdict->font().bold());
+    QCOMPARE(verdict->palette().color(QPalette::WindowText), QColor(0xc0, 0x10, 0x10));
     auto* progress = Child<QProgressBar>(view, "Progress");
     QCOMPARE(progress->value(), progress->maximum());
     auto* table = Child<QTableView>(view, "Rows");
