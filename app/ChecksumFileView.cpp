@@ -304,13 +304,16 @@ void TChecksumFileView::ShowTally() {
     FVerdict->setText(Text(verdict.Text));
     // A final verdict in bold, green or red: a palette and a font, not a
     // style sheet, whose first use holds the verdict back half a millisecond.
+    // The font is set only when it changes: each setting looks it up anew.
     QPalette palette;
     if (verdict.Final)
         palette.setColor(QPalette::WindowText, verdict.Passed ? PassColour : FailColour);
     FVerdict->setPalette(palette);
-    QFont font = FVerdict->font();
-    font.setBold(verdict.Final);
-    FVerdict->setFont(font);
+    if (FVerdict->font().bold() != verdict.Final) {
+        QFont font = FVerdict->font();
+        font.setBold(verdict.Final);
+        FVerdict->setFont(font);
+    }
     FCheckElsewhere->setVisible(!Running() && FRows.AnyElsewhere());
     FCheckElsewhere->setText(QStringLiteral("Check %1 outside the folder…")
                                  .arg(tally.Elsewhere == 1
