@@ -346,6 +346,7 @@ void TChecksumCheck::TRun::HandOverQueued() {
 void TChecksumCheck::TRun::QueueGroup() {
     for (const TCheckItem& item : FGroup.Items) {
         if (FQueuedCount == FQueued.size()) FQueued.emplace_back();
+        // Every field written: the room holds nothing of the line before.
         TCheckedLine& line = FQueued[FQueuedCount++];
         line.LineNumber = item.LineNumber;
         line.FileName = FGroup.FileName;
@@ -353,6 +354,7 @@ void TChecksumCheck::TRun::QueueGroup() {
         line.Hex = item.Hex;
         line.Candidates = item.Candidates;
         line.Guessed = item.Guessed;
+        line.Outcome = {};
         line.Match = nullptr;
         line.Computed.clear();
         line.Error.clear();
