@@ -1,6 +1,7 @@
 #include "ChecksumFileView.h"
 
 #include "ChecksumFileOffer.h"
+#include "Components.h"
 #include "FileNames.h"
 
 #include <QApplication>
@@ -295,11 +296,7 @@ void TChecksumFileView::ShowTally() {
     const TCheckTally& tally = FRows.Tally();
     const int done = static_cast<int>(FRows.LinesDone());
     FProgress->setRange(0, std::max({FLines, done, 1}));
-    // A progress bar repaints itself, and the window, at once when its value
-    // changes; with updates off it is repainted with the rest at the next paint.
-    FProgress->setUpdatesEnabled(false);
-    FProgress->setValue(Running() ? done : FProgress->maximum());
-    FProgress->setUpdatesEnabled(true);
+    SetProgress(*FProgress, Running() ? done : FProgress->maximum());
     const TVerdict verdict = FRows.Verdict();
     FVerdict->setText(Text(verdict.Text));
     // A final verdict in bold, green or red: a palette and a font, not a

@@ -189,3 +189,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
+
+void SetProgress(QProgressBar& bar, int value) {
+    bar.setUpdatesEnabled(false);
+    bar.setValue(value);
+    bar.setUpdatesEnabled(true);
+}

@@ -1,12 +1,14 @@
 // The window's components: the few controls whose looks or events differ from
 // Qt's own, the anchoring that keeps controls in place when the window is
-// resized, and labels that tests find by name.
+// resized, labels that tests find by name, and progress bars set without
+// a repaint on the spot.
 #pragma once
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProgressBar>
 
 #include <vector>
 
@@ -111,3 +113,8 @@ private:
 
 // A label under parent with an object name, by which tests find it.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text);
+
+// Sets bar's value, to be repainted with the rest of its window at the next
+// paint; QProgressBar::setValue repaints at once, which holds the window's
+// thread for milliseconds each time.
+void SetProgress(QProgressBar& bar, int value);

@@ -131,7 +131,7 @@ TProgressForm::TProgressForm(QWidget* parent, const QString& fileName, const QSt
 
 void TProgressForm::ShowProgress(std::int64_t done, std::int64_t total, double seconds) {
     const double share = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0;
-    FBar->setValue(static_cast<int>(share * BarSteps));
+    SetProgress(*FBar, static_cast<int>(share * BarSteps));
     FBar->setFormat(QStringLiteral("%1%").arg(share * 100, 0, 'f', 1));
     FFigures->setText(ProgressFigures(done, total, seconds));
 }
