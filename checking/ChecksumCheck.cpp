@@ -72,6 +72,22 @@ private:
     std::unordered_map<std::string, bool> FSubfolders;
 };
 
+// Writes every field of line, so that it holds nothing of what it held
+// before: the item's in group (taken when item is an rvalue), with outcome.
+template <class TGroup, class TItem>
+void WriteLine(TCheckedLine& line, const TGroup& group, TItem&& item, TLineOutcome outcome) {
+    line.LineNumber = item.LineNumber;
+    line.FileName = group.FileName;
+    line.Size = group.Size;
+    line.Hex = std::forward<TItem>(item).Hex;
+    line.Candidates = std::forward<TItem>(item).Candidates;
+    line.Guessed = item.Guessed;
+    line.Outcome = outcome;
+    line.Match = nullptr;
+    line.Computed.clear();
+    line.Error.clear();
+}
+
 } // namespace
 
 bool TCheckSummary::Passed(bool strict) const {
@@ -126,13 +142,7 @@ TChecksumCheck::TCheckItem TChecksumCheck::MakeItem(const TCheckLine& line,
 TCheckedLine TChecksumCheck::LineOf(const TCheckGroup& group, TCheckItem&& item,
                                     TLineOutcome outcome) {
     TCheckedLine line;
-    line.LineNumber = item.LineNumber;
-    line.FileName = group.FileName;
-    line.Size = group.Size;
-    line.Hex = std::move(item.Hex);
-    line.Candidates = std::move(item.Candidates);
-    line.Guessed = item.Guessed;
-    line.Outcome = outcome;
+    WriteLine(line, group, std::move(item), outcome);
     return line;
 }
 
@@ -346,18 +356,7 @@ void TChecksumCheck::TRun::HandOverQueued() {
 void TChecksumCheck::TRun::QueueGroup() {
     for (const TCheckItem& item : FGroup.Items) {
         if (FQueuedCount == FQueued.size()) FQueued.emplace_back();
-        // Every field written: the room holds nothing of the line before.
-        TCheckedLine& line = FQueued[FQueuedCount++];
-        line.LineNumber = item.LineNumber;
-        line.FileName = FGroup.FileName;
-        line.Size = FGroup.Size;
-        line.Hex = item.Hex;
-        line.Candidates = item.Candidates;
-        line.Guessed = item.Guessed;
-        line.Outcome = {};
-        line.Match = nullptr;
-        line.Computed.clear();
-        line.Error.clear();
+        WriteLine(FQueued[FQueuedCount++], FGroup, item, {});
     }
 }
 
