@@ -296,7 +296,9 @@ void TChecksumFileView::ShowTally() {
     const TCheckTally& tally = FRows.Tally();
     const int done = static_cast<int>(FRows.LinesDone());
     FProgress->setRange(0, std::max({FLines, done, 1}));
-    SetProgress(*FProgress, Running() ? done : FProgress->maximum());
+    // Full only once every row has its outcome: a cancelled check stops where it got to.
+    const bool allDone = !Running() && tally.Waiting == 0;
+    SetProgress(*FProgress, allDone ? FProgress->maximum() : done);
     const TVerdict verdict = FRows.Verdict();
     FVerdict->setText(Text(verdict.Text));
     // A final verdict in bold, green or red: a palette and a font, not a

@@ -127,6 +127,8 @@ void ChecksumFileViewTest::cancelInTheMiddle() {
     QTRY_VERIFY(!view.Running());
     QVERIFY(!Child<QPushButton>(view, "Cancel")->isEnabled());
     QVERIFY(Child<QLabel>(view, "Verdict")->text().startsWith(QStringLiteral("Cancelled")));
+    auto* progress = Child<QProgressBar>(view, "Progress");
+    QVERIFY(progress->value() < progress->maximum()); // not full: the large file was not read
 }
 
 void ChecksumFileViewTest::filesElsewhereAreReadOnlyWhenTheUserAgrees() {
